@@ -1,0 +1,40 @@
+#include "big_stack.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace ck {
+namespace {
+
+struct Call {
+  int (*body)();
+  int result;
+};
+
+void* trampoline(void* arg) {
+  auto* call = static_cast<Call*>(arg);
+  call->result = call->body();
+  return nullptr;
+}
+
+}  // namespace
+
+int run_with_big_stack(int (*body)()) {
+  Call call{body, 0};
+  pthread_attr_t attr;
+  int rc = pthread_attr_init(&attr);
+  if (rc == 0) rc = pthread_attr_setstacksize(&attr, kBigStackBytes);
+  pthread_t thread;
+  if (rc == 0) rc = pthread_create(&thread, &attr, trampoline, &call);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "cannot start a thread with a 256 MiB stack: %s\n", std::strerror(rc));
+    return 1;
+  }
+  pthread_join(thread, nullptr);
+  return call.result;
+}
+
+}  // namespace ck

@@ -1,0 +1,24 @@
+// Runs a program's body on a thread whose stack is 256 MiB.
+//
+// The main thread of a Linux process gets the stack size of the RLIMIT_STACK in force
+// (8 MiB by default), whatever the link-time reservation says, so the recursive traversals
+// and searches of the programs run on a thread created here instead. The main thread only
+// waits for it and returns its result as the exit status; a body that calls std::exit ends
+// the whole process as usual.
+//
+// Cost: one thread creation. The stack is reserved address space: only the pages the
+// recursion touches become resident.
+// Tested by big_stack_test (a recursion about 30 times deeper than 8 MiB allows).
+#pragma once
+
+#include <cstddef>
+
+namespace ck {
+
+inline constexpr std::size_t kBigStackBytes = std::size_t{256} << 20;  // 268,435,456
+
+// Calls body() on a thread with a kBigStackBytes stack and returns what it returns.
+// If the thread cannot be created, writes one line to stderr and returns 1.
+int run_with_big_stack(int (*body)());
+
+}  // namespace ck

@@ -1,0 +1,36 @@
+// Test fixture: recurses to the depth read from stdin, about 1 KiB of stack per level, and
+// prints the depth reached. With --main it recurses on the main thread instead of the
+// 256 MiB thread, to show that the same depth overflows the default stack.
+#include <cstring>
+#include <iostream>
+
+#include "big_stack.h"
+
+namespace {
+
+long depth = 0;
+bool on_main = false;
+
+long dive(long level) {
+  volatile char frame[1000];
+  frame[0] = static_cast<char>(level);
+  if (level == depth) return level;
+  long reached = dive(level + 1);
+  return reached + (frame[0] - static_cast<char>(level));
+}
+
+int body() {
+  if (!(std::cin >> depth) || depth < 0) {
+    std::cerr << "big_stack_probe: expected a depth on stdin\n";
+    return 1;
+  }
+  std::cout << dive(0) << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  on_main = argc > 1 && std::strcmp(argv[1], "--main") == 0;
+  return on_main ? body() : ck::run_with_big_stack(body);
+}

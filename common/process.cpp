@@ -1,0 +1,315 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace ck {
+namespace {
+
+void ignore_sigpipe_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+double seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; }
+
+ExitStatus decode(int raw, const rusage& ru) {
+  ExitStatus s;
+  s.exited = WIFEXITED(raw);
+  if (s.exited) s.code = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) s.signal = WTERMSIG(raw);
+  s.user_seconds = seconds(ru.ru_utime);
+  s.system_seconds = seconds(ru.ru_stime);
+  s.peak_rss_kib = ru.ru_maxrss;
+  return s;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void child_fail(int report_fd) {
+  int e = errno;
+  ssize_t ignored = ::write(report_fd, &e, sizeof e);
+  (void)ignored;
+  _exit(127);
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+  if (exited) return "exit status " + std::to_string(code);
+  const char* name = sigabbrev_np(signal);
+  return "signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+}
+
+Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
+  if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
+  ignore_sigpipe_once();
+
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // Child-side descriptors for 0, 1, 2 and our ends of the pipes.
+  int child_fd[3] = {-1, -1, -1};
+  int ours[3] = {-1, -1, -1};
+  const Stream* streams[3] = {&options.in, &options.out, &options.err};
+  auto cleanup = [&] {
+    for (int i = 0; i < 3; ++i) {
+      close_fd(child_fd[i]);
+      close_fd(ours[i]);
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    const Stream& s = *streams[i];
+    switch (s.kind) {
+      case Stream::Kind::pipe: {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0) {
+          cleanup();
+          throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+        }
+        child_fd[i] = i == 0 ? p[0] : p[1];
+        ours[i] = i == 0 ? p[1] : p[0];
+        break;
+      }
+      case Stream::Kind::inherit:
+        break;
+      case Stream::Kind::null:
+      case Stream::Kind::file: {
+        const char* path = s.kind == Stream::Kind::null ? "/dev/null" : s.path.c_str();
+        int flags = i == 0 ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+        child_fd[i] = ::open(path, flags | O_CLOEXEC, 0644);
+        if (child_fd[i] < 0) {
+          int e = errno;
+          cleanup();
+          throw std::runtime_error("cannot open " + std::string(path) + ": " + std::strerror(e));
+        }
+        break;
+      }
+    }
+  }
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    cleanup();
+    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  }
+
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int e = errno;
+    cleanup();
+    ::close(report[0]);
+    ::close(report[1]);
+    throw std::runtime_error(std::string("cannot fork: ") + std::strerror(e));
+  }
+  if (pid == 0) {
+    for (int i = 0; i < 3; ++i) {
+      if (child_fd[i] >= 0 && ::dup2(child_fd[i], i) < 0) child_fail(report[1]);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.memory_limit_bytes > 0) {
+      rlimit lim{static_cast<rlim_t>(options.memory_limit_bytes), static_cast<rlim_t>(options.memory_limit_bytes)};
+      if (::setrlimit(RLIMIT_AS, &lim) != 0) child_fail(report[1]);
+    }
+    if (options.stack_limit_bytes > 0) {
+      rlimit lim{static_cast<rlim_t>(options.stack_limit_bytes), static_cast<rlim_t>(options.stack_limit_bytes)};
+      if (::setrlimit(RLIMIT_STACK, &lim) != 0) child_fail(report[1]);
+    }
+    if (options.cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(options.cpu, &set);
+      if (::sched_setaffinity(0, sizeof set, &set) != 0) child_fail(report[1]);
+    }
+    if (std::strchr(args[0], '/')) {
+      ::execv(args[0], args.data());
+    } else {
+      ::execvp(args[0], args.data());
+    }
+    child_fail(report[1]);
+  }
+
+  ::close(report[1]);
+  for (int i = 0; i < 3; ++i) close_fd(child_fd[i]);
+  int child_errno = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &child_errno, sizeof child_errno);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  pid_ = pid;
+  in_ = ours[0];
+  out_ = ours[1];
+  err_ = ours[2];
+  if (got > 0) {
+    wait();
+    release();
+    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(child_errno));
+  }
+}
+
+Child::Child(Child&& other) noexcept
+    : pid_(other.pid_), in_(other.in_), out_(other.out_), err_(other.err_), status_(other.status_) {
+  other.pid_ = -1;
+  other.in_ = other.out_ = other.err_ = -1;
+  other.status_.reset();
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    release();
+    pid_ = other.pid_;
+    in_ = other.in_;
+    out_ = other.out_;
+    err_ = other.err_;
+    status_ = other.status_;
+    other.pid_ = -1;
+    other.in_ = other.out_ = other.err_ = -1;
+    other.status_.reset();
+  }
+  return *this;
+}
+
+Child::~Child() { release(); }
+
+void Child::release() {
+  close_fd(in_);
+  close_fd(out_);
+  close_fd(err_);
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    wait();
+  }
+  pid_ = -1;
+}
+
+void Child::close_stdin() { close_fd(in_); }
+void Child::close_stdout() { close_fd(out_); }
+void Child::close_stderr() { close_fd(err_); }
+
+void Child::kill(int sig) {
+  if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+ExitStatus Child::wait() {
+  if (status_) return *status_;
+  int raw = 0;
+  rusage ru{};
+  pid_t r;
+  do {
+    r = ::wait4(pid_, &raw, 0, &ru);
+  } while (r < 0 && errno == EINTR);
+  status_ = r == pid_ ? decode(raw, ru) : ExitStatus{};
+  return *status_;
+}
+
+std::optional<ExitStatus> Child::try_wait() {
+  if (status_) return status_;
+  int raw = 0;
+  rusage ru{};
+  pid_t r = ::wait4(pid_, &raw, WNOHANG, &ru);
+  if (r == pid_) status_ = decode(raw, ru);
+  return status_;
+}
+
+RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options) {
+  using clock = std::chrono::steady_clock;
+  SpawnOptions spawn;
+  spawn.memory_limit_bytes = options.memory_limit_bytes;
+  spawn.stack_limit_bytes = options.stack_limit_bytes;
+  spawn.cpu = options.cpu;
+  const auto start = clock::now();
+  const auto deadline = start + options.timeout;
+  Child child(argv, spawn);
+  RunResult result;
+
+  for (int fd : {child.stdin_fd(), child.stdout_fd(), child.stderr_fd()}) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  std::size_t written = 0;
+  if (input.empty()) child.close_stdin();
+
+  char buf[65536];
+  while (child.stdout_fd() >= 0 || child.stderr_fd() >= 0) {
+    const auto now = clock::now();
+    if (now >= deadline) {
+      result.timed_out = true;
+      break;
+    }
+    pollfd fds[3];
+    int count = 0;
+    if (child.stdin_fd() >= 0) fds[count++] = {child.stdin_fd(), POLLOUT, 0};
+    if (child.stdout_fd() >= 0) fds[count++] = {child.stdout_fd(), POLLIN, 0};
+    if (child.stderr_fd() >= 0) fds[count++] = {child.stderr_fd(), POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(left));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < count; ++k) {
+      if (fds[k].revents == 0) continue;
+      const int fd = fds[k].fd;
+      if (fd == child.stdin_fd()) {
+        ssize_t w = ::write(fd, input.data() + written, input.size() - written);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) child.close_stdin();
+      } else {
+        std::string& sink = fd == child.stdout_fd() ? result.out : result.err;
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r > 0) {
+          sink.append(buf, static_cast<std::size_t>(r));
+          if (result.out.size() + result.err.size() > options.output_limit) {
+            result.output_limited = true;
+            goto done;
+          }
+        } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+          if (fd == child.stdout_fd()) {
+            child.close_stdout();
+          } else {
+            child.close_stderr();
+          }
+        }
+      }
+    }
+  }
+done:
+  if (result.timed_out || result.output_limited) child.kill();
+  child.close_stdin();
+  child.close_stdout();
+  child.close_stderr();
+  // A child that closed its outputs but goes on running is still bound by the deadline.
+  while (!child.try_wait()) {
+    if (clock::now() >= deadline) {
+      result.timed_out = true;
+      child.kill();
+      break;
+    }
+    ::usleep(1000);
+  }
+  result.status = child.wait();
+  result.wall_seconds = std::chrono::duration<double>(clock::now() - start).count();
+  return result;
+}
+
+}  // namespace ck

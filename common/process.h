@@ -1,0 +1,120 @@
+// Starting programs and talking to them: the process runner shared by tests, tools,
+// benchmarks and the interactive judge.
+//
+// Child   one started process with any of its three standard streams connected to pipes
+//         (both directions at once, for dialogues), a file, /dev/null or ours; optional CPU
+//         pin and address-space limit; wait() gives the exit status with CPU time and peak
+//         memory. The destructor kills and reaps a child that is still running.
+// run()   the batch case: feed stdin bytes, collect stdout and stderr, enforce a wall-clock
+//         timeout and an output cap, so a hung or flooding program fails instead of blocking.
+//
+// SIGPIPE is ignored in this process from the first spawn on (a child that stops reading
+// must not kill us); children get the default disposition back before exec.
+// Tested by process_test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ck {
+
+struct ExitStatus {
+  bool exited = false;  // ended by exit(); otherwise by a signal
+  int code = -1;        // exit code when exited
+  int signal = 0;       // signal number when not exited
+  double user_seconds = 0;
+  double system_seconds = 0;
+  long peak_rss_kib = 0;  // maximum resident set size
+
+  bool success() const { return exited && code == 0; }
+  double cpu_seconds() const { return user_seconds + system_seconds; }
+  // "exit status 3", "signal 11 (SIGSEGV)"
+  std::string describe() const;
+};
+
+// Where a child's standard stream goes.
+struct Stream {
+  enum class Kind { pipe, inherit, null, file };
+  Kind kind = Kind::pipe;
+  std::filesystem::path path;  // for Kind::file: read for stdin, truncated and written otherwise
+
+  static Stream piped() { return {}; }
+  static Stream inherited() { return {Kind::inherit, {}}; }
+  static Stream discarded() { return {Kind::null, {}}; }
+  static Stream file(std::filesystem::path p) { return {Kind::file, std::move(p)}; }
+};
+
+struct SpawnOptions {
+  Stream in, out, err;
+  long memory_limit_bytes = 0;  // RLIMIT_AS of the child when > 0
+  long stack_limit_bytes = 0;   // RLIMIT_STACK of the child (its main thread's stack) when > 0
+  int cpu = -1;                 // pin the child to this CPU when >= 0
+};
+
+class Child {
+ public:
+  // Starts argv[0] (a path, or a name looked up in PATH) with the given arguments.
+  // Throws std::runtime_error with a one-line message when it cannot be started.
+  explicit Child(std::span<const std::string> argv, const SpawnOptions& options = {});
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
+  pid_t pid() const { return pid_; }
+  // Our ends of the piped streams, or -1. Blocking unless the caller changes that.
+  int stdin_fd() const { return in_; }
+  int stdout_fd() const { return out_; }
+  int stderr_fd() const { return err_; }
+  void close_stdin();
+  void close_stdout();
+  void close_stderr();
+
+  void kill(int sig = 9);
+  // Blocks until the child ends; later calls return the same status.
+  ExitStatus wait();
+  // The status if the child has ended, without blocking.
+  std::optional<ExitStatus> try_wait();
+  bool reaped() const { return status_.has_value(); }
+
+ private:
+  void release();
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::optional<ExitStatus> status_;
+};
+
+struct RunOptions {
+  std::chrono::milliseconds timeout{120'000};
+  std::size_t output_limit = std::size_t{1} << 30;  // stdout + stderr bytes kept before the kill
+  long memory_limit_bytes = 0;
+  long stack_limit_bytes = 0;
+  int cpu = -1;
+};
+
+struct RunResult {
+  ExitStatus status;
+  std::string out;
+  std::string err;
+  bool timed_out = false;
+  bool output_limited = false;
+  double wall_seconds = 0;
+};
+
+// Runs argv with `input` on its stdin (then closed), collecting stdout and stderr.
+RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options = {});
+inline RunResult run(std::initializer_list<std::string> argv, std::string_view input,
+                     const RunOptions& options = {}) {
+  return run(std::span<const std::string>(argv.begin(), argv.size()), input, options);
+}
+
+}  // namespace ck

@@ -1,0 +1,54 @@
+// Test fixture for the process runner: one misbehaviour per mode.
+//   echo            copy stdin to stdout
+//   exit N          write "out" and "err", exit with status N
+//   hang            sleep forever without reading
+//   flood           write to stdout forever
+//   segv            die by SIGSEGV
+//   no-read         never read stdin; print "done" and exit 0
+//   stack-limit     print the soft RLIMIT_STACK in bytes
+//   lines           answer each input line "x" with "got x", flushing each
+//   linger          close stdout and stderr, then sleep forever
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string mode = argv[1];
+  if (mode == "echo") {
+    std::cout << std::cin.rdbuf();
+  } else if (mode == "exit" && argc == 3) {
+    std::cout << "out";
+    std::cerr << "err";
+    return std::atoi(argv[2]);
+  } else if (mode == "hang") {
+    for (;;) pause();
+  } else if (mode == "flood") {
+    std::string chunk(4096, 'x');
+    for (;;) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+  } else if (mode == "segv") {
+    raise(SIGSEGV);
+  } else if (mode == "no-read") {
+    std::cout << "done\n";
+  } else if (mode == "stack-limit") {
+    rlimit lim{};
+    getrlimit(RLIMIT_STACK, &lim);
+    std::cout << lim.rlim_cur << '\n';
+  } else if (mode == "lines") {
+    std::string line;
+    while (std::getline(std::cin, line)) std::cout << "got " << line << std::endl;
+  } else if (mode == "linger") {
+    fclose(stdout);
+    fclose(stderr);
+    for (;;) pause();
+  } else {
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+#include "process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "testing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ck::testing::bin;
+
+ck::RunResult fixture(std::initializer_list<std::string> args, std::string_view input, ck::RunOptions options = {}) {
+  std::vector<std::string> argv{bin("process_fixture")};
+  argv.insert(argv.end(), args);
+  return ck::run(argv, input, options);
+}
+
+TEST(Run, EchoesInputLargerThanAPipeBuffer) {
+  std::string input;
+  for (int i = 0; input.size() < (3u << 20); ++i) input += std::to_string(i) + '\n';
+  auto r = fixture({"echo"}, input);
+  EXPECT_TRUE(r.status.success());
+  EXPECT_EQ(r.out, input);
+  EXPECT_FALSE(r.timed_out);
+}
+
+TEST(Run, KeepsExitCodeAndBothStreams) {
+  auto r = fixture({"exit", "3"}, "");
+  EXPECT_TRUE(r.status.exited);
+  EXPECT_EQ(r.status.code, 3);
+  EXPECT_EQ(r.status.describe(), "exit status 3");
+  EXPECT_EQ(r.out, "out");
+  EXPECT_EQ(r.err, "err");
+}
+
+TEST(Run, ReportsDeathBySignal) {
+  auto r = fixture({"segv"}, "");
+  EXPECT_FALSE(r.status.exited);
+  EXPECT_EQ(r.status.signal, SIGSEGV);
+  EXPECT_EQ(r.status.describe(), "signal 11 (SIGSEGV)");
+}
+
+TEST(Run, TimeoutKillsAHangingProgram) {
+  ck::RunOptions options;
+  options.timeout = 300ms;
+  auto r = fixture({"hang"}, "ignored input", options);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.status.signal, SIGKILL);
+  EXPECT_LT(r.wall_seconds, 30.0);
+}
+
+TEST(Run, TimeoutAlsoCoversAProgramThatClosedItsOutputs) {
+  ck::RunOptions options;
+  options.timeout = 300ms;
+  auto r = fixture({"linger"}, "", options);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.status.signal, SIGKILL);
+}
+
+TEST(Run, OutputLimitStopsAFlood) {
+  ck::RunOptions options;
+  options.output_limit = 1 << 20;
+  auto r = fixture({"flood"}, "", options);
+  EXPECT_TRUE(r.output_limited);
+  EXPECT_FALSE(r.status.success());
+  EXPECT_LE(r.out.size(), (1u << 20) + 65536);
+}
+
+TEST(Run, ProgramThatNeverReadsItsInputDoesNotBlockUs) {
+  auto r = fixture({"no-read"}, std::string(8u << 20, 'x'));
+  EXPECT_TRUE(r.status.success());
+  EXPECT_EQ(r.out, "done\n");
+  EXPECT_FALSE(r.timed_out);
+}
+
+TEST(Run, StackLimitReachesTheChild) {
+  ck::RunOptions options;
+  options.stack_limit_bytes = 8L << 20;
+  auto r = fixture({"stack-limit"}, "", options);
+  EXPECT_EQ(r.out, std::to_string(8L << 20) + "\n");
+}
+
+TEST(Run, MissingProgramIsAOneLineError) {
+  try {
+    ck::run({bin("no_such_program")}, "");
+    FAIL() << "expected an exception";
+  } catch (const std::runtime_error& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("cannot start"), std::string::npos) << what;
+    EXPECT_NE(what.find("No such file"), std::string::npos) << what;
+    EXPECT_EQ(what.find('\n'), std::string::npos);
+  }
+}
+
+TEST(Run, ReportsPeakMemory) {
+  auto r = fixture({"exit", "0"}, "");
+  EXPECT_GT(r.status.peak_rss_kib, 0);
+}
+
+TEST(Child, HoldsADialogueOverBothPipes) {
+  const std::string argv[] = {bin("process_fixture"), "lines"};
+  ck::Child child(argv);
+  auto say = [&](std::string_view line) {
+    ASSERT_EQ(::write(child.stdin_fd(), line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  };
+  auto hear = [&] {
+    std::string got;
+    char c;
+    while (::read(child.stdout_fd(), &c, 1) == 1 && c != '\n') got += c;
+    return got;
+  };
+  say("one\n");
+  EXPECT_EQ(hear(), "got one");
+  say("two\n");
+  EXPECT_EQ(hear(), "got two");
+  child.close_stdin();
+  EXPECT_TRUE(child.wait().success());
+}
+
+TEST(Child, DestructorKillsAndReapsARunningChild) {
+  pid_t pid;
+  {
+    const std::string argv[] = {bin("process_fixture"), "hang"};
+    ck::Child child(argv);
+    pid = child.pid();
+  }
+  EXPECT_EQ(::kill(pid, 0), -1);  // reaped: no such process any more
+}
+
+}  // namespace
