@@ -11,9 +11,13 @@ namespace {
 long depth = 0;
 bool on_main = false;
 
+// Each level's frame is handed to an empty asm statement that the compiler must assume
+// reads and writes it, and it is read after the call, so no compiler can turn the
+// recursion into a loop or share one frame between levels.
 long dive(long level) {
-  volatile char frame[1000];
+  char frame[1000];
   frame[0] = static_cast<char>(level);
+  asm volatile("" : : "r"(frame) : "memory");
   if (level == depth) return level;
   long reached = dive(level + 1);
   return reached + (frame[0] - static_cast<char>(level));

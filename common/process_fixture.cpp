@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     std::string chunk(4096, 'x');
     for (;;) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
   } else if (mode == "segv") {
+    signal(SIGSEGV, SIG_DFL);  // past any handler a sanitizer installed
     raise(SIGSEGV);
   } else if (mode == "no-read") {
     std::cout << "done\n";
