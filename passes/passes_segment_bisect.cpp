@@ -1,0 +1,116 @@
+// passes_segment_bisect: the number of left-to-right passes needed to collect every element of
+// an array, where an element may be collected while its value is at most (collected so far)+1;
+// -1 when some element can never be collected.
+//
+// First decides -1 from a sorted copy (some b_i > i + 1, 0-based). Otherwise it replays the
+// passes over a minimum segment tree in the fixed global table `tree` (root 0, children 2v+1 and
+// 2v+2): the leftmost collectable position at or after `pos_start` is found by bisection over
+// range minima, and a collected leaf is overwritten with a sentinel. All integers are 64-bit.
+// Cost O(n log^2 n) per test; the table holds n <= 262,144 and is never cleared between tests.
+//
+// Refuses (one line on stderr, exit 1) n < 1 and n > 262,144, which would index past `tree`.
+// Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "big_stack.h"
+#include "refuse.h"
+
+constexpr long long kInf = 2000000333;  // above every limit the replay reaches
+constexpr long long kMaxN = 262144;     // the largest n whose layout fits in `tree`
+
+constexpr const char* kName = "passes_segment_bisect";
+
+static std::vector<long long> a;
+static std::vector<long long> tree(1000000, kInf);
+static long long n = 0;
+
+static void build(long long v, long long l, long long r) {
+  if (l + 1 == r) {
+    tree[v] = a[l];
+    return;
+  }
+  const long long m = (l + r) / 2;
+  build(2 * v + 1, l, m);
+  build(2 * v + 2, m, r);
+  tree[v] = std::min(tree[2 * v + 1], tree[2 * v + 2]);
+}
+
+static void upd(long long v, long long l, long long r, long long p, long long x) {
+  if (p < l || p >= r) return;
+  if (l + 1 == r) {
+    tree[v] = x;
+    return;
+  }
+  const long long m = (l + r) / 2;
+  upd(2 * v + 1, l, m, p, x);
+  upd(2 * v + 2, m, r, p, x);
+  tree[v] = std::min(tree[2 * v + 1], tree[2 * v + 2]);
+}
+
+static long long get(long long v, long long l, long long r, long long ql, long long qr) {
+  if (l >= qr || ql >= r) return kInf;
+  if (ql <= l && r <= qr) return tree[v];
+  const long long m = (l + r) / 2;
+  return std::min(get(2 * v + 1, l, m, ql, qr), get(2 * v + 2, m, r, ql, qr));
+}
+
+// Reads and answers test number `test` (1-based, for error lines).
+static void solve(long long test) {
+  n = read_n<long long>(kName, test);
+  if (n > kMaxN) refuse(kName, test, "n = " + std::to_string(n) + " is above the capacity of 262144");
+  a.assign(n, 0);
+  for (long long i = 0; i < n; ++i) std::cin >> a[i];
+  build(0, 0, n);
+
+  std::vector<long long> sorted(a);
+  std::sort(sorted.begin(), sorted.end());
+  for (long long i = 0; i < n; ++i) {
+    if (sorted[i] > i + 1) {
+      std::cout << -1 << '\n';
+      return;
+    }
+  }
+
+  long long passes = 0, limit = 1;
+  while (true) {
+    long long pos_start = 0;
+    while (true) {
+      long long lo = pos_start, hi = n;
+      while (hi > lo + 1) {
+        const long long mid = (lo + hi) / 2;
+        if (get(0, 0, n, pos_start, mid) > limit) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      if (get(0, 0, n, pos_start, hi) > limit) break;  // nothing collectable in the rest of the pass
+      upd(0, 0, n, hi - 1, kInf);
+      ++limit;
+      if (hi >= n) break;
+      pos_start = hi;
+    }
+    ++passes;
+    if (limit > n) {
+      std::cout << passes << '\n';
+      return;
+    }
+  }
+}
+
+static int body() {
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
+  long long t = 0;
+  std::cin >> t;
+  for (long long i = 0; i < t; ++i) {
+    solve(i + 1);
+  }
+  return 0;
+}
+
+int main() { return ck::run_with_big_stack(body); }

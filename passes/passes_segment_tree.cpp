@@ -1,0 +1,116 @@
+// passes_segment_tree: the number of left-to-right passes needed to collect every element of
+// an array, where an element may be collected while its value is at most (collected so far)+1;
+// -1 when some element can never be collected.
+//
+// Replays the passes over a SegTree of range minima with pending additions (root 1, left child
+// 2v+1, right child 2v), whose descent returns the leftmost position at or after `pos_start`
+// holding a value of at most `limit`. A collected element is lifted out of reach by adding
+// 1,000,000,228 to it; the next search starts again at that position. The replay stops at the
+// first pass that collects nothing, and -1 is decided from the collected flags afterwards.
+// Cost O(n log n) per test; all integers are 32-bit.
+//
+// Refuses (one line on stderr, exit 1) n < 1, for which the tree has no root range.
+// Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "big_stack.h"
+#include "refuse.h"
+
+struct SegTree {
+  std::vector<int> mn, lazy;
+
+  explicit SegTree(int n) : mn(4 * static_cast<std::size_t>(n)), lazy(4 * static_cast<std::size_t>(n)) {}
+
+  // Hands the pending addition of v to its children. Only a node covering one position ever
+  // gets an addition, and such a node is never passed down, so the addition is skipped when zero.
+  void push(int v) {
+    if (lazy[v] == 0) return;
+    mn[2 * v + 1] += lazy[v];
+    lazy[2 * v + 1] += lazy[v];
+    mn[2 * v] += lazy[v];
+    lazy[2 * v] += lazy[v];
+    lazy[v] = 0;
+  }
+
+  void build(int v, int l, int r, const std::vector<int>& values) {
+    if (r - l == 1) {
+      mn[v] = values[l];
+      return;
+    }
+    const int m = (l + r) / 2;
+    build(2 * v + 1, l, m, values);
+    build(2 * v, m, r, values);
+    mn[v] = std::min(mn[2 * v], mn[2 * v + 1]);
+  }
+
+  void update(int v, int l, int r, int ql, int qr, int x) {
+    if (ql <= l && r <= qr) {
+      lazy[v] += x;
+      mn[v] += x;
+      return;
+    }
+    if (l >= qr || ql >= r) return;
+    push(v);
+    const int m = (l + r) / 2;
+    update(2 * v + 1, l, m, ql, qr, x);
+    update(2 * v, m, r, ql, qr, x);
+    mn[v] = std::min(mn[2 * v + 1], mn[2 * v]);
+  }
+
+  int get(int v, int l, int r, int ql, int qr, int k) {
+    if (qr <= l || r <= ql) return -1;
+    if (ql <= l && r <= qr && mn[v] > k) return -1;
+    if (r - l == 1) return l;
+    push(v);
+    const int m = (l + r) / 2;
+    const int res = get(2 * v + 1, l, m, ql, qr, k);
+    if (res != -1) return res;
+    return get(2 * v, m, r, ql, qr, k);
+  }
+};
+
+
+static int solve(int n, std::vector<int> values) {
+  std::vector<int> used(n);
+  SegTree tree(n);
+  tree.build(1, 0, n, values);
+  int limit = 1, passes = 0;
+  while (true) {
+    bool progress = false;
+    int pos_start = 0;
+    while (true) {
+      const int j = tree.get(1, 0, n, pos_start, n, limit);
+      if (j == -1) break;
+      used[j] = 1;
+      tree.update(1, 0, n, j, j + 1, 1000000228);
+      progress = true;
+      ++limit;
+      pos_start = j;  // the element at j is now out of reach, so the search may start on it
+    }
+    if (!progress) break;
+    ++passes;
+  }
+  if (std::find(used.begin(), used.end(), 0) != used.end()) return -1;
+  return passes;
+}
+
+static int body() {
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
+  int t = 0;
+  std::cin >> t;
+  for (int i = 0; i < t; ++i) {
+    const int n = read_n<int>("passes_segment_tree", i + 1);
+    std::vector<int> arr(n);
+    for (int j = 0; j < n; ++j) std::cin >> arr[j];
+    std::cout << solve(n, arr) << '\n';
+  }
+  return 0;
+}
+
+int main() { return ck::run_with_big_stack(body); }
