@@ -1,0 +1,107 @@
+// The four programs against an oracle on seeded random inputs, and the table program
+// against a model of its plain loop on costs of any sign and size.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pair_split_support.h"
+#include "testing.h"
+
+namespace pair_split {
+namespace {
+
+constexpr int kScale = ck::testing::kSanitized ? 4 : 1;
+
+TEST(PairSplitOracle, MatchesEverySplitTriedOneByOne) {
+  std::mt19937_64 gen(1);
+  for (int round = 0; round < 3000; ++round) {
+    const i64 n = round % 7;
+    const Case c = round % 3 == 0 ? wild_case(gen, n) : random_case(gen, n, -20, 20);
+    ASSERT_EQ(to_string(oracle(c)), to_string(brute_force(c))) << "round " << round;
+  }
+}
+
+// Many random cases in one file, of non-negative costs within 32 bits: narrow ranges give
+// ties and equal keys, the full range gives totals beyond 32 bits.
+std::vector<Case> non_negative_cases(std::uint64_t seed, i64 largest_n, int count) {
+  std::mt19937_64 gen(seed);
+  std::vector<Case> cases;
+  for (int k = 0; k < count; ++k) {
+    const i64 n = static_cast<i64>(gen() % static_cast<std::uint64_t>(largest_n + 1));
+    const i64 hi = k % 3 == 0 ? 3 : k % 3 == 1 ? 1000 : 2147483647;
+    cases.push_back(random_case(gen, n, 0, hi));
+  }
+  return cases;
+}
+
+struct Differential {
+  std::string_view program;
+  i64 largest_n;
+  int cases;
+};
+
+// The searches' cost grows exponentially with n, so they get small cases.
+const Differential kDifferential[] = {
+    {kTable, 60, 600}, {kSorted, 60, 600}, {kSearch, 9, 600}, {kCoin, 9, 600}};
+
+TEST(PairSplitOracle, EveryProgramFindsTheLeastTotalOfNonNegativeCosts) {
+  for (const Differential& d : kDifferential) {
+    for (std::uint64_t seed : {11u, 12u}) {
+      const std::vector<Case> cases = non_negative_cases(seed, d.largest_n, d.cases / kScale);
+      const std::vector<std::string> got = answers(d.program, cases);
+      for (std::size_t k = 0; k < cases.size(); ++k) {
+        // The 32-bit program writes the total modulo 2^32: no key wraps for these costs.
+        const __int128 least = oracle(cases[k]);
+        const std::string want = d.program == kSorted ? std::to_string(wrap32(least)) : to_string(least);
+        ASSERT_EQ(got[k], want) << d.program << " seed " << seed << " case " << k << " n=" << cases[k].n();
+      }
+    }
+  }
+}
+
+// Keys stay within 32 bits while costs lie in -2^30..2^30-1, negative ones included, so the
+// sorted program's only divergence is the total reduced modulo 2^32.
+TEST(PairSplitOracle, SortedIsTheLeastTotalModulo32BitsWhileNoKeyWraps) {
+  std::mt19937_64 gen(21);
+  std::vector<Case> cases;
+  for (int k = 0; k < 400 / kScale; ++k) {
+    const i64 n = static_cast<i64>(gen() % 300);
+    cases.push_back(random_case(gen, n, -1073741824, 1073741823));
+  }
+  const std::vector<std::string> got = answers(kSorted, cases);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    ASSERT_EQ(got[k], std::to_string(wrap32(oracle(cases[k])))) << "case " << k;
+  }
+}
+
+void expect_plain_loop(const std::vector<Case>& cases) {
+  const std::vector<std::string> got = answers(kTable, cases);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    ASSERT_EQ(got[k], std::to_string(plain_loop(cases[k]))) << "case " << k << " n=" << cases[k].n();
+  }
+}
+
+// Wrapping sums, the fill value taking part in minima and every count n mod 4 of the
+// vector pass: small n, each several times over.
+TEST(PairSplitTable, EqualsThePlainLoopOnAnyCostsForSmallN) {
+  std::mt19937_64 gen(31);
+  std::vector<Case> cases;
+  for (int round = 0; round < 12; ++round) {
+    for (i64 n = 0; n <= 40; ++n) cases.push_back(wild_case(gen, n));
+  }
+  expect_plain_loop(cases);
+}
+
+TEST(PairSplitTable, EqualsThePlainLoopOnAnyCostsForThousandsOfItems) {
+  std::mt19937_64 gen(32);
+  std::vector<Case> cases;
+  const i64 base = ck::testing::kSanitized ? 1000 : 2500;
+  for (i64 n = base; n < base + 4; ++n) cases.push_back(wild_case(gen, n));
+  cases.push_back(random_case(gen, base, 0, 2147483647));
+  expect_plain_loop(cases);
+}
+
+}  // namespace
+}  // namespace pair_split
