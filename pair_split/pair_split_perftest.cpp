@@ -1,0 +1,130 @@
+// pair_split_perftest: what the pair-split programs cost.
+//   1. pair_split_table at its largest n: time per count update, beside the plain loop built
+//      without vectorisation (pair_split_table_plain), both measured here.
+//   2. pair_split_sorted at its largest n, beside the time to read the same tokens with the
+//      same synchronised streams.
+//   3. The two searches on costs that leave nothing to prune, n growing until one run passes
+//      10 s, and on all-zero costs at their largest n.
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+
+namespace {
+
+namespace bench = ck::bench;
+
+// One test case of 2n items with every cost from `cost`.
+template <class Cost>
+void write_case_file(const std::filesystem::path& file, long n, Cost cost) {
+  std::ofstream out(file);
+  out << "1\n" << n << '\n';
+  for (int list = 0; list < 2; ++list) {
+    for (long k = 0; k < 2 * n; ++k) out << (k ? " " : "") << cost();
+    out << '\n';
+  }
+}
+
+void write_random_case(const std::filesystem::path& file, long n) {
+  std::mt19937_64 gen(5);
+  std::uniform_int_distribution<long> cost(0, 1'000'000'000);
+  write_case_file(file, n, [&] { return cost(gen); });
+}
+
+bench::Measurement run(std::string_view program, const std::filesystem::path& input, int runs) {
+  const std::string argv[] = {bench::sibling(program)};
+  return bench::measure(argv, input, runs);
+}
+
+std::string ratio(double x) { return bench::fixed(x, 2) + "x"; }
+
+void table(const bench::Args& args, const bench::TempDir& dir) {
+  const long n = args.quick ? 20000 : 100098;
+  const auto file = dir / "table.in";
+  write_random_case(file, n);
+  const double updates = 2.0 * static_cast<double>(n) * static_cast<double>(n + 1);
+  // The plain loop takes about 25 s a run at full size: at most three runs of it.
+  const bench::Measurement fast = run("pair_split_table", file, args.runs);
+  const bench::Measurement plain = run("pair_split_table_plain", file, std::min(args.runs, 3));
+  std::cout << "pair_split_table, n = " << n << " (" << bench::fixed(updates / 1e9, 2) << " G count updates)\n";
+  bench::Table t({"build", "median", "per update", "peak RSS", "speed-up"});
+  t.add({"AVX2 (deliverable)", bench::millis(fast.median_seconds), bench::fixed(fast.median_seconds / updates * 1e9, 3) + " ns",
+         bench::mib(fast.peak_rss_kib), ratio(plain.median_seconds / fast.median_seconds)});
+  t.add({"plain loop, scalar", bench::millis(plain.median_seconds), bench::fixed(plain.median_seconds / updates * 1e9, 3) + " ns",
+         bench::mib(plain.peak_rss_kib), "1.00x"});
+  t.print();
+  std::cout << '\n';
+}
+
+void sorted(const bench::Args& args, const bench::TempDir& dir) {
+  const long n = args.quick ? 10000 : 100100;
+  const auto file = dir / "sorted.in";
+  write_random_case(file, n);
+  const bench::Measurement prog = run("pair_split_sorted", file, args.runs);
+  const bench::Measurement floor = bench::measure_floor(file, "sync", args.runs);
+  std::cout << "pair_split_sorted, n = " << n << " (" << 4 * n << " costs)\n";
+  bench::Table t({"what", "median", "min", "peak RSS", "of floor"});
+  t.add({"pair_split_sorted", bench::millis(prog.median_seconds), bench::millis(prog.min_seconds), bench::mib(prog.peak_rss_kib),
+         ratio(prog.median_seconds / floor.median_seconds)});
+  t.add({"read floor (synchronised)", bench::millis(floor.median_seconds), bench::millis(floor.min_seconds),
+         bench::mib(floor.peak_rss_kib), "1.00x"});
+  t.print();
+  std::cout << '\n';
+}
+
+// All costs 1: every split totals 2n and no partial sum reaches it, so each search completes
+// all (2n choose n) splits.
+void searches(const bench::Args& args, const bench::TempDir& dir) {
+  const double limit = args.quick ? 0.5 : 10.0;
+  for (std::string_view program : {"pair_split_search", "pair_split_coin_search"}) {
+    std::cout << program << ", all costs 1 (nothing pruned): time against n\n";
+    bench::Table t({"n", "splits", "median", "per split", "growth"});
+    double splits = 1, previous = 0, seconds = 0;
+    for (long n = 1; seconds <= limit; ++n) {
+      splits = splits * static_cast<double>(2 * n) * static_cast<double>(2 * n - 1) / static_cast<double>(n * n);
+      const auto file = dir / "search.in";
+      write_case_file(file, n, [] { return 1; });
+      const bench::Measurement m = run(program, file, seconds < 1.0 ? args.runs : 1);
+      seconds = m.median_seconds;
+      t.add({std::to_string(n), bench::fixed(splits, 0), bench::millis(seconds), bench::fixed(seconds / splits * 1e9, 1) + " ns",
+             previous > 0 ? ratio(seconds / previous) : "-"});
+      previous = seconds;
+    }
+    t.print();
+    std::cout << '\n';
+  }
+  const long n = args.quick ? 5000 : 50050;
+  const auto file = dir / "zeros.in";
+  write_case_file(file, n, [] { return 0; });
+  std::cout << "all costs 0, n = " << n << "\n";
+  bench::Table t({"program", "median", "peak RSS"});
+  for (std::string_view program : {"pair_split_search", "pair_split_coin_search"}) {
+    const bench::Measurement m = run(program, file, args.runs);
+    t.add({std::string(program), bench::millis(m.median_seconds), bench::mib(m.peak_rss_kib)});
+  }
+  t.print();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Args args = bench::parse_args(
+      argc, argv,
+      "Times the pair-split programs: the table against its scalar plain loop, the sorted program against\n"
+      "the synchronised read floor, and the searches against n where nothing can be pruned.");
+  try {
+    bench::TempDir dir;
+    table(args, dir);
+    sorted(args, dir);
+    searches(args, dir);
+  } catch (const std::exception& e) {
+    std::cerr << "pair_split_perftest: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
