@@ -36,6 +36,9 @@ void write_random_case(const std::filesystem::path& file, long n) {
   write_case_file(file, n, [&] { return cost(gen); });
 }
 
+// Progress on stderr before each long measurement, so a quiet terminal does not look hung.
+void note(std::string_view text) { std::cerr << "... " << text << std::endl; }
+
 bench::Measurement run(std::string_view program, const std::filesystem::path& input, int runs) {
   const std::string argv[] = {bench::sibling(program)};
   return bench::measure(argv, input, runs);
@@ -49,6 +52,7 @@ void table(const bench::Args& args, const bench::TempDir& dir) {
   write_random_case(file, n);
   const double updates = 2.0 * static_cast<double>(n) * static_cast<double>(n + 1);
   // The plain loop takes about 25 s a run at full size: at most three runs of it.
+  note("pair_split_table and its plain loop at n = " + std::to_string(n));
   const bench::Measurement fast = run("pair_split_table", file, args.runs);
   const bench::Measurement plain = run("pair_split_table_plain", file, std::min(args.runs, 3));
   std::cout << "pair_split_table, n = " << n << " (" << bench::fixed(updates / 1e9, 2) << " G count updates)\n";
@@ -82,6 +86,7 @@ void sorted(const bench::Args& args, const bench::TempDir& dir) {
 void searches(const bench::Args& args, const bench::TempDir& dir) {
   const double limit = args.quick ? 0.5 : 10.0;
   for (std::string_view program : {"pair_split_search", "pair_split_coin_search"}) {
+    note(std::string(program) + ": n = 1, 2, ... until a run passes " + bench::fixed(limit, 1) + " s");
     std::cout << program << ", all costs 1 (nothing pruned): time against n\n";
     bench::Table t({"n", "splits", "median", "per split", "growth"});
     double splits = 1, previous = 0, seconds = 0;
