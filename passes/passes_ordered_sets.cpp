@@ -24,45 +24,49 @@
 #include "big_stack.h"
 #include "refuse.h"
 
-// Node pool shared by every set of a test. The red-black tree nodes of std::set<int> and
-// std::set<std::pair<int, int>> both take 40 bytes; they are carved in order from large blocks,
-// freed nodes go on a free list, and after each test (when every set is gone) the pool restarts
-// at its first block, so the blocks are reused and the nodes of one test lie close together.
+// Node pool for the sets of a test. The red-black tree nodes of std::set<int> and of
+// std::set<std::pair<int, int>> take 40 bytes each; the pool carves them in order from large
+// blocks, keeps freed nodes on a list for reuse (a node of `cand` mostly takes the place of a
+// collected one of `pos`), and after each test, when every set is gone, starts again at its
+// first block. There is no per-node malloc header and the nodes of `pos` lie in position order.
 constexpr std::size_t kSlot = 40;
 constexpr std::size_t kBlockSlots = std::size_t{1} << 16;
-struct Slot {
-  alignas(8) unsigned char bytes[kSlot];
+
+struct Pool {
+  struct Slot {
+    alignas(8) unsigned char bytes[kSlot];
+  };
+  std::vector<std::unique_ptr<Slot[]>> blocks;
+  std::size_t next_block = 0;                  // first block not yet carved in this test
+  Slot *carve = nullptr, *carve_end = nullptr;  // the unused part of the block being carved
+  void* free_list = nullptr;
+
+  void* take() {
+    if (free_list) {
+      void* s = free_list;
+      free_list = *static_cast<void**>(s);
+      return s;
+    }
+    if (carve == carve_end) {
+      if (next_block == blocks.size()) blocks.push_back(std::make_unique_for_overwrite<Slot[]>(kBlockSlots));
+      carve = blocks[next_block++].get();
+      carve_end = carve + kBlockSlots;
+    }
+    return carve++;
+  }
+  void give(void* s) {
+    *static_cast<void**>(s) = free_list;
+    free_list = s;
+  }
+  // Every node is free again: the sets of the test are gone.
+  void reset() {
+    free_list = nullptr;
+    next_block = 0;
+    carve = carve_end = nullptr;
+  }
 };
-static std::vector<std::unique_ptr<Slot[]>> blocks;
-static std::size_t next_block = 0;                  // first block not yet carved in this test
-static Slot *carve = nullptr, *carve_end = nullptr;  // the unused part of the block being carved
-static void* free_list = nullptr;
 
-static void* take_slot() {
-  if (free_list) {
-    void* s = free_list;
-    free_list = *static_cast<void**>(s);
-    return s;
-  }
-  if (carve == carve_end) {
-    if (next_block == blocks.size()) blocks.push_back(std::make_unique_for_overwrite<Slot[]>(kBlockSlots));
-    carve = blocks[next_block++].get();
-    carve_end = carve + kBlockSlots;
-  }
-  return carve++;
-}
-
-static void give_slot(void* s) {
-  *static_cast<void**>(s) = free_list;
-  free_list = s;
-}
-
-// Called when every set of the test has been destroyed: all slots are free again.
-static void reset_pool() {
-  free_list = nullptr;
-  next_block = 0;
-  carve = carve_end = nullptr;
-}
+static Pool pool;
 
 template <class T>
 struct PoolAlloc {
@@ -70,15 +74,16 @@ struct PoolAlloc {
   PoolAlloc() = default;
   template <class U>
   PoolAlloc(const PoolAlloc<U>&) {}
+  static constexpr bool kFits = sizeof(T) <= kSlot && alignof(T) <= alignof(Pool::Slot);
   T* allocate(std::size_t k) {
-    if constexpr (sizeof(T) <= kSlot && alignof(T) <= alignof(Slot)) {
-      if (k == 1) return static_cast<T*>(take_slot());
+    if constexpr (kFits) {
+      if (k == 1) return static_cast<T*>(pool.take());
     }
     return std::allocator<T>().allocate(k);
   }
   void deallocate(T* p, std::size_t k) {
-    if constexpr (sizeof(T) <= kSlot && alignof(T) <= alignof(Slot)) {
-      if (k == 1) return give_slot(p);
+    if constexpr (kFits) {
+      if (k == 1) return pool.give(p);
     }
     std::allocator<T>().deallocate(p, k);
   }
@@ -139,7 +144,7 @@ static int body() {
       }
     }
     std::cout << solve(n, arr) << '\n';
-    reset_pool();  // every set of the test is gone
+    pool.reset();  // every set of the test is gone
   }
   return 0;
 }

@@ -28,34 +28,83 @@ static std::vector<long long> a;
 static std::vector<long long> tree(1000000, kInf);
 static long long n = 0;
 
+// (l + r) / 2 for the non-negative ends used here, without the fix-up a signed halving needs.
+static long long mid_of(long long l, long long r) { return static_cast<long long>(static_cast<unsigned long long>(l + r) >> 1); }
+
 static void build(long long v, long long l, long long r) {
   if (l + 1 == r) {
     tree[v] = a[l];
     return;
   }
-  const long long m = (l + r) / 2;
+  const long long m = mid_of(l, r);
   build(2 * v + 1, l, m);
   build(2 * v + 2, m, r);
   tree[v] = std::min(tree[2 * v + 1], tree[2 * v + 2]);
 }
 
+// Only the child whose range holds p is entered; the other one would return at once.
 static void upd(long long v, long long l, long long r, long long p, long long x) {
   if (p < l || p >= r) return;
   if (l + 1 == r) {
     tree[v] = x;
     return;
   }
-  const long long m = (l + r) / 2;
-  upd(2 * v + 1, l, m, p, x);
-  upd(2 * v + 2, m, r, p, x);
+  const long long m = mid_of(l, r);
+  if (p < m) {
+    upd(2 * v + 1, l, m, p, x);
+  } else {
+    upd(2 * v + 2, m, r, p, x);
+  }
   tree[v] = std::min(tree[2 * v + 1], tree[2 * v + 2]);
 }
 
+// The minimum over [ql, qr) within node v's range [l, r). A child with no position in the query
+// would give the sentinel, which never lowers a minimum (no entry is above it), so the walk only
+// enters overlapping children: down to the node where the query splits, then along the query's
+// left end in the left child and its right end in the right child, taking the entries of the
+// children that lie wholly inside. Loops instead of recursion, same results.
 static long long get(long long v, long long l, long long r, long long ql, long long qr) {
-  if (l >= qr || ql >= r) return kInf;
-  if (ql <= l && r <= qr) return tree[v];
-  const long long m = (l + r) / 2;
-  return std::min(get(2 * v + 1, l, m, ql, qr), get(2 * v + 2, m, r, ql, qr));
+  long long m = 0;
+  while (true) {
+    if (l >= qr || ql >= r) return kInf;
+    if (ql <= l && r <= qr) return tree[v];
+    m = mid_of(l, r);
+    if (qr <= m) {
+      v = 2 * v + 1, r = m;
+    } else if (ql >= m) {
+      v = 2 * v + 2, l = m;
+    } else {
+      break;
+    }
+  }
+  // Two walks follow the query's ends, each stopping at a node that lies wholly inside: from
+  // the left child along ql, taking every right child inside, then from the right child along
+  // qr, taking every left child inside. They turn by selects, not branches: the way depends on
+  // the bits of the ends, which a branch would mispredict half of the time.
+  long long best = kInf;
+  long long u = 2 * v + 1, a = l, b = m;
+  while (ql > a) {  // [ql, m): a suffix of the left child
+    const long long c = mid_of(a, b);
+    const bool left = ql < c;  // then the right child [c, b) lies wholly inside
+    const long long right_min = tree[2 * u + 2];
+    best = std::min(best, left ? right_min : kInf);
+    u = 2 * u + (left ? 1 : 2);
+    a = left ? a : c;
+    b = left ? c : b;
+  }
+  best = std::min(best, tree[u]);
+  u = 2 * v + 2, a = m, b = r;
+  while (qr < b) {  // [m, qr): a prefix of the right child
+    const long long c = mid_of(a, b);
+    const bool right = qr > c;  // then the left child [a, c) lies wholly inside
+    const long long left_min = tree[2 * u + 1];
+    best = std::min(best, right ? left_min : kInf);
+    u = 2 * u + (right ? 2 : 1);
+    a = right ? c : a;
+    b = right ? b : c;
+  }
+  best = std::min(best, tree[u]);
+  return best;
 }
 
 // Reads and answers test number `test` (1-based, for error lines).
@@ -81,7 +130,7 @@ static void solve(long long test) {
     while (true) {
       long long lo = pos_start, hi = n;
       while (hi > lo + 1) {
-        const long long mid = (lo + hi) / 2;
+        const long long mid = mid_of(lo, hi);
         if (get(0, 0, n, pos_start, mid) > limit) {
           lo = mid;
         } else {

@@ -37,17 +37,21 @@ struct SegTree {
     lazy[v] = 0;
   }
 
+  // (l + r) / 2 for the non-negative ends used here, without the fix-up a signed halving needs.
+  static int mid_of(int l, int r) { return static_cast<int>((static_cast<unsigned>(l) + static_cast<unsigned>(r)) >> 1); }
+
   void build(int v, int l, int r, const std::vector<int>& values) {
     if (r - l == 1) {
       mn[v] = values[l];
       return;
     }
-    const int m = (l + r) / 2;
+    const int m = mid_of(l, r);
     build(2 * v + 1, l, m, values);
     build(2 * v, m, r, values);
     mn[v] = std::min(mn[2 * v], mn[2 * v + 1]);
   }
 
+  // A child with no position in the range would stop at once, so it is not entered.
   void update(int v, int l, int r, int ql, int qr, int x) {
     if (ql <= l && r <= qr) {
       lazy[v] += x;
@@ -56,24 +60,27 @@ struct SegTree {
     }
     if (l >= qr || ql >= r) return;
     push(v);
-    const int m = (l + r) / 2;
-    update(2 * v + 1, l, m, ql, qr, x);
-    update(2 * v, m, r, ql, qr, x);
+    const int m = mid_of(l, r);
+    if (ql < m) update(2 * v + 1, l, m, ql, qr, x);
+    if (qr > m) update(2 * v, m, r, ql, qr, x);
     mn[v] = std::min(mn[2 * v + 1], mn[2 * v]);
   }
 
+  // A child with no position in the query would answer -1, so it is not entered.
   int get(int v, int l, int r, int ql, int qr, int k) {
     if (qr <= l || r <= ql) return -1;
     if (ql <= l && r <= qr && mn[v] > k) return -1;
     if (r - l == 1) return l;
     push(v);
-    const int m = (l + r) / 2;
-    const int res = get(2 * v + 1, l, m, ql, qr, k);
-    if (res != -1) return res;
-    return get(2 * v, m, r, ql, qr, k);
+    const int m = mid_of(l, r);
+    if (ql < m) {
+      const int res = get(2 * v + 1, l, m, ql, qr, k);
+      if (res != -1) return res;
+    }
+    if (qr > m) return get(2 * v, m, r, ql, qr, k);
+    return -1;
   }
 };
-
 
 static int solve(int n, std::vector<int> values) {
   std::vector<int> used(n);
