@@ -1,0 +1,108 @@
+// tree_tour_depths: for each tree, the fewest edge traversals of a walk that visits every
+// vertex, 2(n - 1) - D with D the diameter. Two depth passes `dfs` into the table `dist`, each
+// followed by a sort of the (depth, vertex) pairs: the last pair of the first sort names a
+// farthest vertex w from vertex 1, the last of the second gives D.
+// Cost: O(n log n) time per test for the sorts, linear memory; `g` and `dist` are program-wide
+// and keep their storage from test to test. The recursion nests once per tree level (n - 1
+// on a path), on the 256 MiB stack. 64-bit integers, unsynchronised untied streams, no flush
+// per line. Tested by tree_tour_test, measured by tree_tour_perftest.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "big_stack.h"
+#include "list_pool.h"
+
+using ll = std::int64_t;
+using List = std::vector<ll, list_pool::allocator<ll>>;
+
+static std::vector<List> g;
+static std::vector<ll> dist(200000);
+static ll n;
+static ll test;  // the number of the running test, for messages
+
+// Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
+// earlier answers are flushed, then one line on stderr and exit status 1.
+[[noreturn]] static void refuse(ll edge, ll value) {
+  std::cout.flush();
+  std::cerr << "tree_tour_depths: test " << test << ": ";
+  if (edge > 0) std::cerr << "edge " << edge << ": ";
+  if (!std::cin) std::cerr << "no " << (edge > 0 ? "vertex number" : "vertex count")
+                           << " (the input ends or holds something other than a 64-bit integer)\n";
+  else if (edge > 0) std::cerr << "vertex " << value << " is outside 1.." << n << '\n';
+  else std::cerr << "vertex count " << value << " is below 1\n";
+  std::exit(1);
+}
+
+// Writes into dist the depth of every vertex below v (entered from p), counted from dist[v].
+static void dfs(ll v, ll p) {
+  for (ll y : g[v]) {
+    if (y == p) continue;
+    dist[y] = dist[v] + 1;
+    dfs(y, v);
+  }
+}
+
+// Exactly n empty lists; the lists kept keep their storage.
+static void reset_g() {
+  const auto size = static_cast<std::size_t>(n);
+  if (g.capacity() >= size) {
+    g.resize(std::min(g.size(), size));
+    for (auto& list : g) list.clear();
+    g.resize(size);
+  } else {
+    g = std::vector<List>(size);
+  }
+}
+
+static void solve() {
+  n = 0;
+  std::cin >> n;
+  if (n < 1) refuse(0, n);
+  reset_g();
+  dist.assign(n, 0);
+  // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
+  // memory, and fetching them overlaps with reading the next edge.
+  ll pu = -1, pv = -1;
+  for (ll i = 1; i <= n; ++i) {
+    ll u = -1, v = -1;
+    if (i < n) {
+      std::cin >> u >> v;
+      if (u < 1 || u > n) refuse(i, u);
+      if (v < 1 || v > n) refuse(i, v);
+      --u, --v;
+      __builtin_prefetch(&g[u]);
+      __builtin_prefetch(&g[v]);
+    }
+    if (pu >= 0) {
+      g[pu].push_back(pv);
+      g[pv].push_back(pu);
+    }
+    pu = u, pv = v;
+  }
+  dfs(0, -1);
+  std::vector<std::pair<ll, ll>> pairs(n);
+  for (ll i = 0; i < n; ++i) pairs[i] = {dist[i], i};
+  std::sort(pairs.begin(), pairs.end());
+  ll w = pairs.back().second;
+  dist.assign(n, 0);
+  dfs(w, -1);
+  for (ll i = 0; i < n; ++i) pairs[i] = {dist[i], i};
+  std::sort(pairs.begin(), pairs.end());
+  ll d = pairs.back().first;
+  std::cout << 2 * n - 2 - d << '\n';
+}
+
+static int body() {
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
+  ll t = 0;
+  std::cin >> t;
+  for (test = 1; t > 0; ++test, --t) solve();
+  return 0;
+}
+
+int main() { return ck::run_with_big_stack(body); }

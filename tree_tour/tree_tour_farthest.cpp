@@ -1,0 +1,91 @@
+// tree_tour_farthest: for each tree, the fewest edge traversals of a walk that visits every
+// vertex, 2(n - 1) - D with D the diameter. Two sweeps of the recursive `farthest`: the one
+// from vertex 1 finds a farthest vertex w (the largest index among the farthest), the one
+// from w finds D.
+// Cost: linear time and memory per test; the recursion nests once per tree level (n - 1 on a
+// path), on the 256 MiB stack. 32-bit integers, default stream coupling, a flush after every
+// answer line. Tested by tree_tour_test, measured by tree_tour_perftest.
+#include <stdio_ext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "big_stack.h"
+#include "list_pool.h"
+
+using List = std::vector<int, list_pool::allocator<int>>;
+using Lists = std::vector<List>;
+
+// Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
+// one line on stderr, exit status 1. Earlier answers are already flushed.
+[[noreturn]] static void refuse(long test, long edge, int value, int n) {
+  std::cerr << "tree_tour_farthest: test " << test << ": ";
+  if (edge > 0) std::cerr << "edge " << edge << ": ";
+  if (!std::cin) std::cerr << "no " << (edge > 0 ? "vertex number" : "vertex count")
+                           << " (the input ends or holds something other than a 32-bit integer)\n";
+  else if (edge > 0) std::cerr << "vertex " << value << " is outside 1.." << n << '\n';
+  else std::cerr << "vertex count " << value << " is below 1\n";
+  std::exit(1);
+}
+
+// The greatest (distance, vertex) pair over the vertices reachable from v without stepping
+// onto p, v itself at distance 0; ties on distance go to the larger index.
+static std::pair<int, int> farthest(const Lists& adj, int v, int p) {
+  std::pair<int, int> best{0, v};
+  for (int y : adj[v]) {
+    if (y == p) continue;
+    auto [d, x] = farthest(adj, y, v);
+    std::pair<int, int> cand{d + 1, x};
+    if (best < cand) best = cand;
+  }
+  return best;
+}
+
+static void solve(long test) {
+  int n = 0;
+  std::cin >> n;
+  if (n < 1) refuse(test, 0, n, 0);
+  Lists adj(n);
+  // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
+  // memory, and fetching them overlaps with reading the next edge.
+  int pu = -1, pv = -1;
+  for (int i = 1; i <= n; ++i) {
+    int u = -1, v = -1;
+    if (i < n) {
+      std::cin >> u >> v;
+      if (u < 1 || u > n) refuse(test, i, u, n);
+      if (v < 1 || v > n) refuse(test, i, v, n);
+      --u, --v;
+      __builtin_prefetch(&adj[u]);
+      __builtin_prefetch(&adj[v]);
+    }
+    if (pu >= 0) {
+      adj[pu].push_back(pv);
+      adj[pv].push_back(pu);
+    }
+    pu = u, pv = v;
+  }
+  int w = farthest(adj, 0, -1).second;
+  int d = farthest(adj, w, -1).first;
+  std::cout << 2 * n - 2 - d << '\n' << std::flush;
+}
+
+static int body() {
+  // The body runs on a thread of its own (for the big stack), and in a process with two
+  // threads the C library locks a stream on every character it reads or writes. No other
+  // thread touches them, so the locking is handed over to us: none is needed.
+  __fsetlocking(stdin, FSETLOCKING_BYCALLER);
+  __fsetlocking(stdout, FSETLOCKING_BYCALLER);
+  int t = 0;
+  std::cin >> t;
+  for (long test = 1; t != 0; ++test) {
+    --t;
+    solve(test);
+  }
+  return 0;
+}
+
+int main() { return ck::run_with_big_stack(body); }

@@ -1,0 +1,113 @@
+// tree_tour_perftest: times both tree-tour programs on a deep path, a random tree and a run of
+// many small trees, beside the I/O floor of the same file (the io_floor tool reading every
+// token with the program's own stream set-up), with peak memory per vertex.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "tree_gen.h"
+
+namespace {
+
+using namespace ck::bench;
+using tree_tour::Tree;
+
+struct Input {
+  std::string name;
+  std::filesystem::path file;
+  long vertices = 0;
+};
+
+struct Program {
+  const char* name;
+  const char* floor_setup;  // the stream set-up the program uses
+};
+constexpr Program kPrograms[] = {{"tree_tour_farthest", "sync"}, {"tree_tour_depths", "fast"}};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The program and its floor run by turns, so that both see the same load on a shared machine.
+std::pair<Measurement, Measurement> measure_beside_floor(const Program& p, const std::filesystem::path& file,
+                                                         int runs) {
+  const std::string argv[] = {sibling(p.name)};
+  Measurement m, floor;
+  std::vector<double> times, floor_times;
+  for (int r = 0; r < runs; ++r) {
+    const Measurement f = measure_floor(file, p.floor_setup, 1);
+    const Measurement one = measure(argv, file, 1);
+    floor_times.push_back(f.median_seconds);
+    times.push_back(one.median_seconds);
+    floor.peak_rss_kib = std::max(floor.peak_rss_kib, f.peak_rss_kib);
+    m.peak_rss_kib = std::max(m.peak_rss_kib, one.peak_rss_kib);
+  }
+  m.runs = floor.runs = runs;
+  m.median_seconds = median(times);
+  floor.median_seconds = median(floor_times);
+  return {m, floor};
+}
+
+Input write_input(const TempDir& dir, std::string name, const std::vector<Tree>& trees) {
+  Input input{name, dir / (name + ".in"), 0};
+  for (const auto& t : trees) input.vertices += t.n;
+  std::ofstream(input.file, std::ios::binary) << tree_tour::format(trees);
+  return input;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args = parse_args(argc, argv,
+                               "Times tree_tour_farthest and tree_tour_depths on a path, a random tree and many small\n"
+                               "trees, beside the I/O floor of the same input, with peak memory per vertex.");
+  const int big = args.quick ? 100'000 : 1'000'000;
+  const int small_count = big / 10;
+  std::mt19937_64 rng(20261220);
+  TempDir dir;
+
+  std::cerr << "generating inputs (" << big << " vertices each)...\n";
+  std::vector<Input> inputs;
+  inputs.push_back(write_input(dir, "path", {tree_tour::deep_path(big)}));
+  inputs.push_back(write_input(dir, "random", {tree_tour::make_tree(tree_tour::Shape::random, big, rng)}));
+  {
+    // Sizes 1..19 (10 on average), the last ones trimmed so that they add up to `big`.
+    std::vector<Tree> trees;
+    long left = big;
+    for (int i = 0; i < small_count; ++i) {
+      const long rest = small_count - i - 1;
+      long size = std::uniform_int_distribution<long>(1, 19)(rng);
+      size = std::clamp(size, std::max(1L, left - 19 * rest), left - rest);
+      const auto shape = tree_tour::kShapes[rng() % std::size(tree_tour::kShapes)];
+      trees.push_back(tree_tour::make_tree(shape, static_cast<int>(size), rng));
+      left -= size;
+    }
+    inputs.push_back(write_input(dir, std::to_string(small_count) + " small", trees));
+  }
+
+  // A child's peak memory as the system reports it includes what this process held when the
+  // child was started, so the generator's freed memory goes back to the system first.
+  malloc_trim(0);
+
+  Table table({"input", "program", "median", "floor", "ratio", "peak RSS", "bytes/vertex", "floor RSS"});
+  for (const auto& input : inputs) {
+    for (const auto& p : kPrograms) {
+      std::cerr << "measuring " << p.name << " on " << input.name << " (" << args.runs << " runs)...\n";
+      const auto [m, floor] = measure_beside_floor(p, input.file, args.runs);
+      table.add({input.name, p.name, millis(m.median_seconds), millis(floor.median_seconds) + " (" + p.floor_setup + ")",
+                 fixed(m.median_seconds / floor.median_seconds, 2) + "x", mib(m.peak_rss_kib),
+                 fixed(static_cast<double>(m.peak_rss_kib) * 1024.0 / static_cast<double>(input.vertices), 1),
+                 mib(floor.peak_rss_kib)});
+    }
+  }
+  table.print();
+  return 0;
+}
