@@ -1,0 +1,94 @@
+#include "hidden.h"
+
+#include <algorithm>
+
+#include "primes.h"
+
+namespace prime_judge {
+
+Adversary::Adversary() : live_(kMaxHidden / 64 + 1, 0) {
+  const auto all = primes();
+  list_.assign(all.begin(), all.end());
+  for (std::uint32_t p : list_) live_[p >> 6] |= std::uint64_t{1} << (p & 63);
+  alive_ = list_.size();
+  kept_.reserve(list_.size());
+}
+
+bool Adversary::alive(std::uint64_t p) const { return p <= kMaxHidden && (live_[p >> 6] >> (p & 63) & 1) != 0; }
+
+std::size_t Adversary::visit(std::uint64_t m, std::uint64_t r, Action action) {
+  if (r > kMaxHidden) return 0;
+  std::size_t n = 0;
+  const std::uint64_t walk = (kMaxHidden - r) / m + 1;
+  if (walk <= list_.size()) {
+    if (action == Action::keep) kept_.clear();
+    for (std::uint64_t v = r; v <= kMaxHidden; v += m) {
+      if (!alive(v)) continue;
+      ++n;
+      if (action == Action::drop) clear(static_cast<std::uint32_t>(v));
+      if (action == Action::keep) kept_.push_back(static_cast<std::uint32_t>(v));
+    }
+    if (action == Action::keep) {
+      for (std::uint32_t p : list_) clear(p);
+      for (std::uint32_t p : kept_) live_[p >> 6] |= std::uint64_t{1} << (p & 63);
+      list_.swap(kept_);
+    }
+    return n;
+  }
+  std::size_t out = 0;
+  for (std::uint32_t p : list_) {
+    if (!alive(p)) continue;
+    const bool in = p % m == r;
+    n += in;
+    if (action == Action::drop && in) clear(p);
+    if (action == Action::keep) {
+      if (in) {
+        list_[out++] = p;
+      } else {
+        clear(p);
+      }
+    }
+  }
+  if (action == Action::keep) list_.resize(out);
+  return n;
+}
+
+void Adversary::compact_if_sparse() {
+  if (list_.size() <= 2 * alive_) return;
+  std::erase_if(list_, [this](std::uint32_t p) { return !alive(p); });
+}
+
+bool Adversary::ask(std::uint64_t m, std::uint64_t r) {
+  std::size_t yes;
+  if (cached_version_ == version_ && cached_m_ == m && cached_r_ == r) {
+    yes = cached_count_;
+  } else {
+    yes = visit(m, r, Action::count);
+  }
+  const bool reply = yes > alive_ - yes;
+  const std::size_t removed = reply ? alive_ - yes : yes;
+  if (removed > 0) {
+    visit(m, r, reply ? Action::keep : Action::drop);
+    alive_ -= removed;
+    compact_if_sparse();
+    ++version_;
+  }
+  cached_version_ = version_;
+  cached_m_ = m;
+  cached_r_ = r;
+  cached_count_ = reply ? alive_ : 0;
+  return reply;
+}
+
+std::optional<std::uint32_t> Adversary::name(std::optional<std::uint64_t> answer) const {
+  if (!answer) {
+    if (alive_ != 1) return std::nullopt;
+  } else if (alive_ == 1 && alive(*answer)) {
+    return static_cast<std::uint32_t>(*answer);
+  }
+  for (std::uint32_t p : list_)
+    if (alive(p) && (!answer || p != *answer)) return p;
+  return std::nullopt;  // unreachable: the set never empties
+}
+
+}  // namespace prime_judge

@@ -1,0 +1,95 @@
+// prime_judge: the judge of the hidden-prime dialogue. A single run (--x, --seed, --adaptive)
+// prints one verdict line or one JSON object and exits with the verdict's status; a sweep
+// (--all, --primes) judges the program once per prime and prints a summary. See --help.
+// Tested by judge_process_test and sweep_test.
+#include <sched.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "options.h"
+#include "primes.h"
+#include "session.h"
+#include "sweep.h"
+
+namespace {
+
+using namespace prime_judge;
+
+int single(const Options& o) {
+  std::unique_ptr<Hidden> hidden;
+  std::string kind = "fixed";
+  if (o.mode == Options::Mode::adaptive) {
+    hidden = std::make_unique<Adversary>();
+    kind = "adaptive";
+  } else {
+    hidden = std::make_unique<FixedPrime>(o.mode == Options::Mode::seed ? prime_from_seed(o.seed) : o.x);
+    if (o.mode == Options::Mode::seed) kind = "seed";
+  }
+  std::ofstream file;
+  std::unique_ptr<Transcript> transcript;
+  if (!o.transcript.empty()) {
+    file.open(o.transcript, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      std::cerr << "prime_judge: cannot write the transcript " << o.transcript << "\n";
+      return kUsageExit;
+    }
+    transcript = std::make_unique<Transcript>(file);
+    std::string head = "prime_judge transcript: hidden x ";
+    head += o.mode == Options::Mode::adaptive ? "chosen by the adversary"
+                                              : "= " + std::to_string(*hidden->name(std::nullopt));
+    head += ", query limit ";
+    head += o.settings.query_limit ? std::to_string(o.settings.query_limit) : "none";
+    if (o.settings.pad_replies) head += ", replies padded as \" \\n\\t TOKEN \\n\"";
+    transcript->note(head);
+  }
+  Limits limits = o.limits;
+  limits.forward_stderr = true;
+  start_watchdog();
+  if (o.pin) {
+    const int cpu = ::sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (cpu >= 0 && ::sched_setaffinity(0, sizeof set, &set) == 0) limits.cpu = cpu;
+  }
+  const Report r = judge_run(o.program, *hidden, o.settings, limits, kind, transcript.get());
+  if (transcript) {
+    transcript->note(to_text(r));
+    file.flush();
+  }
+  std::cout << (o.json ? to_json(r) : to_text(r)) << std::endl;
+  return exit_code(r.verdict);
+}
+
+int sweep(const Options& o) {
+  const SweepSummary s = run_sweep(o);
+  std::cout << (o.json ? sweep_json(s) + "\n" : sweep_text(s)) << std::flush;
+  return s.failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  Options o;
+  try {
+    o = parse_options(args);
+  } catch (const UsageError& e) {
+    std::cerr << "prime_judge: " << e.what() << "\n";
+    return kUsageExit;
+  }
+  if (o.help) {
+    std::cout << help_text();
+    return 0;
+  }
+  try {
+    return o.mode == Options::Mode::sweep ? sweep(o) : single(o);
+  } catch (const std::exception& e) {
+    std::cerr << "prime_judge: " << e.what() << "\n";
+    return kJudgeFailureExit;
+  }
+}

@@ -1,0 +1,220 @@
+#include "sweep.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "primes.h"
+
+namespace prime_judge {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<int> allowed_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+void pin_self(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  ::sched_setaffinity(0, sizeof set, &set);
+}
+
+std::string grouped(std::uint64_t v) {
+  std::string s = std::to_string(v);
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), 1, ',');
+  return s;
+}
+
+void progress(std::size_t done, std::size_t total, double elapsed) {
+  constexpr int kWidth = 30;
+  const double part = total ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+  const int filled = static_cast<int>(part * kWidth);
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kWidth, '.');
+  char line[160];
+  if (done > 0 && done < total) {
+    const double left = elapsed / static_cast<double>(done) * static_cast<double>(total - done);
+    std::snprintf(line, sizeof line, "\r[%s] %zu/%zu %5.1f%%  %.0f s, about %.0f s left \033[K", bar.c_str(), done,
+                  total, part * 100, elapsed, left);
+  } else {
+    std::snprintf(line, sizeof line, "\r[%s] %zu/%zu %5.1f%%  %.0f s \033[K", bar.c_str(), done, total, part * 100,
+                  elapsed);
+  }
+  std::fputs(line, stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+SweepSummary run_sweep(const Options& options) {
+  std::vector<std::uint32_t> xs;
+  for (std::uint32_t p : primes())
+    if (p >= options.from && p <= options.to) xs.push_back(p);
+  const std::vector<int> cpus = allowed_cpus();
+  unsigned jobs = options.jobs ? options.jobs : static_cast<unsigned>(std::max<std::size_t>(cpus.size(), 1));
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, xs.size()));
+
+  Settings settings = options.settings;
+  settings.count_past_limit = true;
+  Limits limits = options.limits;
+  limits.forward_stderr = false;
+
+  std::vector<SweepRun> runs(xs.size());
+  std::vector<std::string> lines(xs.size());
+  std::atomic<std::size_t> next{0}, done{0};
+  std::mutex error_mu;
+  std::string error;
+  start_watchdog();
+  const auto start = Clock::now();
+
+  auto worker = [&](unsigned k) {
+    Limits mine = limits;
+    if (options.pin && !cpus.empty()) {
+      mine.cpu = cpus[k % cpus.size()];
+      pin_self(mine.cpu);
+    }
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= xs.size()) return;
+      FixedPrime hidden(xs[i]);
+      try {
+        const Report r = judge_run(options.program, hidden, settings, mine, "fixed");
+        runs[i] = {xs[i], r.verdict, r.asked};
+        if (r.verdict != Verdict::accepted) lines[i] = to_text(r);
+      } catch (const std::exception& e) {
+        std::lock_guard lock(error_mu);
+        if (error.empty()) error = e.what();
+        next = xs.size();
+        return;
+      }
+      done.fetch_add(1, std::memory_order_relaxed);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < jobs; ++k) threads.emplace_back(worker, k);
+
+  const bool bar = ::isatty(2) != 0;
+  while (done.load() < xs.size()) {
+    {
+      std::lock_guard lock(error_mu);
+      if (!error.empty()) break;
+    }
+    if (bar) progress(done.load(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(bar ? 200 : 20));
+  }
+  for (auto& t : threads) t.join();
+  if (!error.empty()) {
+    if (bar) std::fputs("\r\033[K", stderr);
+    throw std::runtime_error(error);
+  }
+  if (bar) {
+    progress(xs.size(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
+    std::fputs("\r\033[K", stderr);
+  }
+
+  SweepSummary s;
+  s.program = options.program.front();
+  s.runs = xs.size();
+  s.jobs = jobs;
+  s.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  s.from = xs.front();
+  s.to = xs.back();
+  s.query_limit = options.settings.query_limit;
+  s.min_queries = UINT64_MAX;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const SweepRun& r = runs[i];
+    ++s.verdicts[static_cast<std::size_t>(r.verdict)];
+    s.total_queries += r.asked;
+    if (r.asked < s.min_queries) {
+      s.min_queries = r.asked;
+      s.min_x = r.x;
+    }
+    if (r.asked > s.max_queries || i == 0) {
+      s.max_queries = r.asked;
+      s.max_x = r.x;
+    }
+    if (s.query_limit && r.asked > s.query_limit) ++s.above_limit;
+    if (r.verdict != Verdict::accepted) {
+      ++s.failed;
+      if (s.failures.size() < kShownFailures) s.failures.push_back({r.x, r.verdict, lines[i]});
+    }
+  }
+  return s;
+}
+
+std::string sweep_text(const SweepSummary& s) {
+  std::string out = s.program + ": " + grouped(s.runs) + (s.runs == 1 ? " prime" : " primes") + " from " +
+                    grouped(s.from) + " to " + grouped(s.to) + ", " + std::to_string(s.jobs) +
+                    (s.jobs == 1 ? " job, " : " jobs, ") + seconds_text(s.wall_seconds) + "\n";
+  out += "verdicts:";
+  bool first = true;
+  for (int v = 0; v < kVerdictCount; ++v) {
+    const std::size_t n = s.verdicts[static_cast<std::size_t>(v)];
+    if (n == 0) continue;
+    out += (first ? " " : ", ") + grouped(n) + " " + std::string(verdict_name(static_cast<Verdict>(v)));
+    first = false;
+  }
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.1f", static_cast<double>(s.total_queries) / static_cast<double>(s.runs));
+  out += "\nqueries: least " + grouped(s.min_queries) + " (x = " + grouped(s.min_x) + "), most " +
+         grouped(s.max_queries) + " (x = " + grouped(s.max_x) + "), mean " + mean + ", total " +
+         grouped(s.total_queries) + "; ";
+  out += s.query_limit ? grouped(s.above_limit) + " above the limit of " + grouped(s.query_limit) : "no query limit";
+  out += "\n";
+  if (s.failed) {
+    out += "not accepted: " + grouped(s.failed) + (s.failed > s.failures.size() ? ", the first " + std::to_string(s.failures.size()) : std::string()) + ":\n";
+    for (const auto& f : s.failures) out += "  x = " + std::to_string(f.x) + ": " + f.line + "\n";
+  } else {
+    out += "every run accepted\n";
+  }
+  return out;
+}
+
+std::string sweep_json(const SweepSummary& s) {
+  std::string out = "{\"program\": " + json_string(s.program);
+  out += ", \"runs\": " + std::to_string(s.runs) + ", \"jobs\": " + std::to_string(s.jobs);
+  char wall[32];
+  std::snprintf(wall, sizeof wall, "%.3f", s.wall_seconds);
+  out += ", \"wall_seconds\": " + std::string(wall);
+  out += ", \"from\": " + std::to_string(s.from) + ", \"to\": " + std::to_string(s.to);
+  out += ", \"verdicts\": {";
+  bool first = true;
+  for (int v = 0; v < kVerdictCount; ++v) {
+    const std::size_t n = s.verdicts[static_cast<std::size_t>(v)];
+    if (n == 0) continue;
+    out += (first ? "" : ", ") + json_string(verdict_name(static_cast<Verdict>(v))) + ": " + std::to_string(n);
+    first = false;
+  }
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.3f", static_cast<double>(s.total_queries) / static_cast<double>(s.runs));
+  out += "}, \"queries_min\": " + std::to_string(s.min_queries) + ", \"queries_min_x\": " + std::to_string(s.min_x);
+  out += ", \"queries_max\": " + std::to_string(s.max_queries) + ", \"queries_max_x\": " + std::to_string(s.max_x);
+  out += ", \"queries_mean\": " + std::string(mean) + ", \"queries_total\": " + std::to_string(s.total_queries);
+  out += ", \"query_limit\": " + (s.query_limit ? std::to_string(s.query_limit) : std::string("null"));
+  out += ", \"above_limit\": " + std::to_string(s.above_limit);
+  out += ", \"not_accepted\": " + std::to_string(s.failed) + ", \"first_not_accepted\": [";
+  for (std::size_t i = 0; i < s.failures.size(); ++i)
+    out += (i ? ", " : "") + std::string("{\"x\": ") + std::to_string(s.failures[i].x) +
+           ", \"verdict\": " + json_string(verdict_name(s.failures[i].verdict)) +
+           ", \"report\": " + json_string(s.failures[i].line) + "}";
+  out += "]}";
+  return out;
+}
+
+}  // namespace prime_judge
