@@ -108,6 +108,13 @@ TEST(PairSplitRefusals, NegativeOrTooLargeNStopsTheRun) {
   }
 }
 
+// The update for count n writes the last entry of a row here (a few seconds of work).
+TEST(PairSplitLargest, TableTakesItsFullCapacity) {
+  std::mt19937_64 gen(8);
+  const std::vector<Case> cases = {random_case(gen, 100098, 0, 3)};
+  EXPECT_EQ(answers(kTable, cases), std::vector<std::string>{to_string(oracle(cases[0]))});
+}
+
 TEST(PairSplitLargest, SortedTakesItsFullCapacity) {
   std::mt19937_64 gen(7);
   const std::vector<Case> cases = {random_case(gen, 100100, 0, 2147483647), random_case(gen, 100100, -1073741824, 1073741823)};
