@@ -17,8 +17,9 @@ namespace prime_guess_testing {
 
 namespace {
 
-// Parses a long at s[at...], allowing a leading minus; advances `at` past it.
+// Parses an unsigned decimal at s[at...] (queries carry no sign); advances `at` past it.
 std::optional<long> number_at(std::string_view s, std::size_t& at) {
+  if (at >= s.size() || !std::isdigit(static_cast<unsigned char>(s[at]))) return std::nullopt;
   long v = 0;
   auto [end, ec] = std::from_chars(s.data() + at, s.data() + s.size(), v);
   if (ec != std::errc{}) return std::nullopt;
