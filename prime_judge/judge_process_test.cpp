@@ -1,0 +1,235 @@
+// prime_judge on real programs: every verdict on a fixture that earns it, no deadlock whatever the
+// program does with its pipes, the JSON line, the exit codes, the transcript, and the bytes of
+// padded and non-default replies.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing.h"
+
+namespace {
+
+using ck::testing::bin;
+
+struct Judged {
+  ck::RunResult run;
+  std::string line;  // the first line of its stdout
+};
+
+Judged judge(std::vector<std::string> options, std::vector<std::string> fixture) {
+  std::vector<std::string> argv{bin("prime_judge")};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("--");
+  argv.push_back(bin("prime_judge_fixture"));
+  argv.insert(argv.end(), fixture.begin(), fixture.end());
+  ck::RunOptions o;
+  o.timeout = std::chrono::seconds(60);
+  Judged j{ck::run(argv, "", o), {}};
+  j.line = j.run.out.substr(0, j.run.out.find('\n'));
+  return j;
+}
+
+// The value of a key in a flat JSON line, as written ("null", "12", "\"text\"").
+std::string field(const std::string& json, const std::string& key) {
+  const std::string k = "\"" + key + "\": ";
+  const auto at = json.find(k);
+  if (at == std::string::npos) return "<missing>";
+  std::size_t end = at + k.size();
+  if (json[end] == '"') {
+    for (++end; json[end] != '"'; ++end)
+      if (json[end] == '\\') ++end;
+    ++end;
+  } else {
+    while (end < json.size() && json[end] != ',' && json[end] != '}') ++end;
+  }
+  return json.substr(at + k.size(), end - at - k.size());
+}
+
+std::string temp_file(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("prime_judge_test_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> fixture;
+  const char* verdict;
+  int exit_code;
+  const char* detail;  // part of the verdict line
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Verdicts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Verdicts, EachMisbehaviourGetsItsVerdictAndExitCode) {
+  const Case& c = GetParam();
+  const Judged j = judge(c.options, c.fixture);
+  EXPECT_FALSE(j.run.timed_out) << "the judge itself hung";
+  ASSERT_TRUE(j.run.status.exited) << j.run.status.describe();
+  EXPECT_EQ(j.run.status.code, c.exit_code) << j.line << j.run.err;
+  EXPECT_EQ(j.line.rfind(std::string(c.verdict) + ": ", 0), 0u) << j.line;
+  EXPECT_NE(j.line.find(c.detail), std::string::npos) << j.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Verdicts, ::testing::Values(
+    Case{"correct", {"--x", "999983"}, {"correct"}, "accepted", 0, "x = 999983 found after"},
+    Case{"correct_small", {"--x", "2"}, {"correct"}, "accepted", 0, "x = 2 found after 13 queries"},
+    Case{"wrong", {"--x", "19"}, {"wrong"}, "wrong answer", 1, "answered 4, but x = 19"},
+    Case{"over_the_limit", {"--x", "19", "--queries", "20"}, {"correct"}, "query limit exceeded", 3,
+         "query 21 (line 21, \"? 977 10\") is over the limit of 20"},
+    Case{"malformed", {"--x", "19"}, {"write", "? 2 1\\n? 10 05\\n"}, "malformed line", 4,
+         "line 2 \"? 10 05\\n\": leading zero in the residue"},
+    Case{"malformed_and_waiting", {"--x", "19"}, {"write", "hello"}, "malformed line", 4, "line 1 \"hello\""},
+    Case{"unfinished_last_line", {"--x", "19"}, {"write", "? 2 1\\n! 19"}, "malformed line", 4,
+         "the last line has no line feed"},
+    Case{"exits_early", {"--x", "19"}, {"exit-early"}, "no answer", 5, "ended after 3 queries without an answer"},
+    Case{"after_answer", {"--x", "19"}, {"after-answer"}, "output after answer", 6, "\"? 2 1\\n\" follows the answer"},
+    Case{"never_flushes", {"--x", "19", "--time", "0.3"}, {"no-flush"}, "time limit exceeded", 7, "after 0.300 s"},
+    Case{"sleeps", {"--x", "19", "--time", "0.3"}, {"sleep"}, "time limit exceeded", 7, "(1 query answered)"},
+    Case{"answers_but_lingers", {"--x", "19", "--time", "0.3"}, {"linger", "19"}, "time limit exceeded", 7, ""},
+    Case{"memory", {"--x", "19", "--memory", "64"}, {"memory"}, "memory limit exceeded", 8, "limit of 64 MiB"},
+    Case{"crash_under_memory_limit", {"--x", "19", "--memory", "64"}, {"crash"}, "runtime error", 9, "SIGSEGV"},
+    Case{"crash", {"--x", "19"}, {"crash"}, "runtime error", 9, "signal 11 (SIGSEGV) after 1 query"},
+    Case{"exit_status", {"--x", "19"}, {"exit", "3"}, "runtime error", 9, "exit status 3 after 1 query"},
+    Case{"floods_within_the_query_limit", {"--x", "19"}, {"flood"}, "query limit exceeded", 3, "query 1001"},
+    Case{"floods_without_a_query_limit", {"--x", "19", "--queries", "0", "--output-limit", "1000000"}, {"flood"},
+         "output limit exceeded", 10, "more than 1000000 bytes"},
+    Case{"never_reads", {"--x", "5", "--queries", "0"}, {"no-read", "200000", "5"}, "accepted", 0, "after 200000 queries"},
+    Case{"floods_stderr", {"--x", "19"}, {"stderr-flood"}, "accepted", 0, "x = 19"},
+    Case{"adaptive_correct", {"--adaptive"}, {"correct"}, "accepted", 0, "found after"},
+    Case{"adaptive_wrong", {"--adaptive"}, {"wrong"}, "wrong answer", 1, "answered 4, but x = 3"},
+    Case{"seeded", {"--seed", "42"}, {"correct"}, "accepted", 0, "found after"}));
+
+TEST(Judge, TimeLimitStopsTheProgramOnTime) {
+  const Judged j = judge({"--x", "19", "--time", "0.5", "--json"}, {"sleep"});
+  const double wall = std::stod(field(j.line, "wall_seconds"));
+  EXPECT_GE(wall, 0.5);
+  EXPECT_LT(wall, 5.0);
+  EXPECT_LT(j.run.wall_seconds, 5.0);
+}
+
+TEST(Judge, JsonIsOneFlatObjectWithTheAgreedKeysFirst) {
+  const Judged j = judge({"--x", "19", "--json"}, {"exit-early"});
+  EXPECT_EQ(j.run.out, j.line + "\n");
+  const std::vector<std::string> keys = {"verdict", "x", "answer", "queries", "cpu_seconds", "wall_seconds", "memory_kib"};
+  std::size_t at = 0;
+  for (const auto& k : keys) {
+    const auto next = j.line.find("\"" + k + "\":");
+    ASSERT_NE(next, std::string::npos) << k;
+    EXPECT_GT(next, at) << k << " out of order in " << j.line;
+    at = next;
+  }
+  EXPECT_EQ(j.line.find('{', 1), std::string::npos);
+  EXPECT_EQ(j.line.find('['), std::string::npos);
+  EXPECT_EQ(field(j.line, "verdict"), "\"no answer\"");
+  EXPECT_EQ(field(j.line, "x"), "19");
+  EXPECT_EQ(field(j.line, "answer"), "null");
+  EXPECT_EQ(field(j.line, "queries"), "3");
+  EXPECT_GT(std::stol(field(j.line, "memory_kib")), 0);
+}
+
+TEST(Judge, AdaptiveJsonNamesNoPrimeWhileSeveralFit) {
+  Judged j = judge({"--adaptive", "--json"}, {"exit-early"});
+  EXPECT_EQ(field(j.line, "x"), "null");
+  EXPECT_EQ(field(j.line, "answer"), "null");
+  j = judge({"--adaptive", "--json"}, {"wrong"});
+  EXPECT_EQ(field(j.line, "verdict"), "\"wrong answer\"");
+  EXPECT_EQ(field(j.line, "x"), "3");  // (2, 0) was refused, and 3 fits every reply
+  EXPECT_EQ(field(j.line, "answer"), "4");
+}
+
+TEST(Judge, MalformedLineJsonHoldsItsNumberAndEscapedBytes) {
+  const Judged j = judge({"--x", "19", "--json"}, {"write", "? 2 1\\n? 2 1\t\\n"});
+  EXPECT_EQ(field(j.line, "verdict"), "\"malformed line\"");
+  EXPECT_EQ(field(j.line, "line"), "2");
+  EXPECT_EQ(field(j.line, "bytes"), "\"? 2 1\\\\t\\\\n\"");
+  EXPECT_EQ(field(j.line, "queries"), "1");
+}
+
+TEST(Judge, SameProgramSameNumberSameReport) {
+  const Judged first = judge({"--x", "19", "--json"}, {"write", "? 2 1\\n? 3 1\\n? 4 9 trailing\\n"});
+  for (int i = 0; i < 5; ++i) {
+    const Judged again = judge({"--x", "19", "--json"}, {"write", "? 2 1\\n? 3 1\\n? 4 9 trailing\\n"});
+    for (const char* key : {"verdict", "line", "bytes", "queries", "detail"})
+      EXPECT_EQ(field(again.line, key), field(first.line, key)) << key;
+  }
+}
+
+TEST(Judge, TranscriptHoldsTheWholeDialogue) {
+  const std::string path = temp_file("transcript.txt");
+  const Judged j = judge({"--x", "2", "--transcript", path}, {"correct"});
+  EXPECT_EQ(j.run.status.code, 0);
+  const std::string t = slurp(path);
+  std::filesystem::remove(path);
+  // x = 2: even, then every higher bit is 0 (yes), then residue 2 modulo 977 on the third query.
+  std::string expected = "# prime_judge transcript: hidden x = 2, query limit 1000\n> ? 2 0\n< 1\n";
+  for (int i = 1; i < 10; ++i) expected += "> ? " + std::to_string(2 << i) + " " + (i == 1 ? "0" : "2") + "\n< " + (i == 1 ? "0" : "1") + "\n";
+  expected += "> ? 977 0\n< 0\n> ? 977 1\n< 0\n> ? 977 2\n< 1\n> ! 2\n# accepted: x = 2 found after 13 queries";
+  EXPECT_EQ(t.substr(0, expected.size()), expected);
+}
+
+TEST(Judge, PaddedAndNumberedRepliesReachTheProgramByteForByte) {
+  struct Form {
+    std::vector<std::string> options;
+    const char* bytes;  // the replies to "? 2 1" and "? 2 0" for x = 19
+  };
+  for (const Form& f : {Form{{}, "1\n0\n"}, Form{{"--pad-replies"}, " \n\t 1 \n \n\t 0 \n"},
+                        Form{{"--yes-reply", "2"}, "2\n0\n"}, Form{{"--yes-reply", "-1", "--pad-replies"}, " \n\t -1 \n \n\t 0 \n"}}) {
+    const std::string path = temp_file("replies.bin");
+    std::vector<std::string> options{"--x", "19"};
+    options.insert(options.end(), f.options.begin(), f.options.end());
+    const Judged j = judge(options, {"record", path, "19"});
+    EXPECT_EQ(j.run.status.code, 0) << j.line;
+    EXPECT_EQ(slurp(path), f.bytes);
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(Judge, ProgramStderrIsPassedOn) {
+  const Judged j = judge({"--x", "19"}, {"stderr-flood"});
+  EXPECT_EQ(j.run.err.size(), 64u << 16);
+}
+
+TEST(Judge, UsageErrorsAreOneLineWithStatusTwo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--x", "4"}, {"--queries", "x"}, {"--x", "19", "--bogus"}, {}}) {
+    std::vector<std::string> argv{bin("prime_judge")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"--", bin("prime_judge_fixture"), "correct"});
+    const ck::RunResult r = ck::run(argv, "");
+    EXPECT_EQ(r.status.code, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err.rfind("prime_judge: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(Judge, ProgramThatCannotStartIsAJudgeFailure) {
+  const ck::RunResult r = ck::run({bin("prime_judge"), "--x", "19", "--", "/nonexistent/program"}, "");
+  EXPECT_EQ(r.status.code, 11);
+  EXPECT_NE(r.err.find("cannot start /nonexistent/program"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Judge, HelpListsTheOptionsAndExitCodes) {
+  const ck::RunResult r = ck::run({bin("prime_judge"), "--help"}, "");
+  EXPECT_EQ(r.status.code, 0);
+  for (const char* s : {"--adaptive", "--pad-replies", "--yes-reply", "--primes A..B", "Exit status", "10  output limit exceeded"})
+    EXPECT_NE(r.out.find(s), std::string::npos) << s;
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The sweep over a short range of primes: the verdict counts, the query distribution (checked
+// against the fixture's own plan), counts past the query limit, the first failures, exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "primes.h"
+#include "testing.h"
+
+namespace {
+
+using ck::testing::bin;
+
+ck::RunResult sweep(std::vector<std::string> options, std::vector<std::string> fixture) {
+  std::vector<std::string> argv{bin("prime_judge")};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("--");
+  argv.push_back(bin("prime_judge_fixture"));
+  argv.insert(argv.end(), fixture.begin(), fixture.end());
+  ck::RunOptions o;
+  o.timeout = std::chrono::seconds(300);
+  return ck::run(argv, "", o);
+}
+
+std::string field(const std::string& json, const std::string& key) {
+  const std::string k = "\"" + key + "\": ";
+  const auto at = json.find(k);
+  if (at == std::string::npos) return "<missing>";
+  const auto end = json.find_first_of(",}", at + k.size());
+  return json.substr(at + k.size(), end - at - k.size());
+}
+
+// Queries of the fixture's correct mode: ten bit queries, then the residues modulo 977 up to x's
+// (the last residue, 976, is inferred without a query).
+long planned(std::uint32_t x) { return 10 + std::min<long>(x % 977 + 1, 976); }
+
+struct Expected {
+  long runs = 0, total = 0, least = 1L << 40, most = -1, above = 0;
+  std::uint32_t least_x = 0, most_x = 0;
+};
+
+Expected expected(std::uint32_t from, std::uint32_t to, long limit) {
+  Expected e;
+  for (std::uint32_t p : prime_judge::primes()) {
+    if (p < from || p > to) continue;
+    const long q = planned(p);
+    ++e.runs;
+    e.total += q;
+    if (q < e.least) e.least = q, e.least_x = p;
+    if (q > e.most) e.most = q, e.most_x = p;
+    e.above += q > limit;
+  }
+  return e;
+}
+
+TEST(Sweep, CountsEveryRunAndTheQueryDistribution) {
+  const std::uint32_t to = ck::testing::kSanitized ? 1500 : 4000;
+  const ck::RunResult r = sweep({"--primes", "2.." + std::to_string(to), "--jobs", "3", "--json"}, {"correct"});
+  ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  const Expected e = expected(2, to, 1000);
+  EXPECT_EQ(field(r.out, "runs"), std::to_string(e.runs));
+  EXPECT_EQ(field(r.out, "verdicts"), "{\"accepted\": " + std::to_string(e.runs));
+  EXPECT_EQ(field(r.out, "queries_total"), std::to_string(e.total));
+  EXPECT_EQ(field(r.out, "queries_min"), std::to_string(e.least));
+  EXPECT_EQ(field(r.out, "queries_min_x"), std::to_string(e.least_x));
+  EXPECT_EQ(field(r.out, "queries_max"), std::to_string(e.most));
+  EXPECT_EQ(field(r.out, "queries_max_x"), std::to_string(e.most_x));
+  EXPECT_EQ(field(r.out, "above_limit"), "0");
+  EXPECT_EQ(field(r.out, "not_accepted"), "0");
+}
+
+TEST(Sweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
+  const long limit = 300;
+  const ck::RunResult r = sweep({"--primes", "1000..3000", "--queries", std::to_string(limit)}, {"correct"});
+  EXPECT_EQ(r.status.code, 1);
+  const Expected e = expected(1000, 3000, limit);
+  ASSERT_GT(e.above, 0);
+  EXPECT_NE(r.out.find(std::to_string(e.runs - e.above) + " accepted, " + std::to_string(e.above) +
+                       " query limit exceeded"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("most " + std::to_string(e.most) + " (x = "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::to_string(e.above) + " above the limit of 300"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("not accepted: " + std::to_string(e.above) + ", the first 10:"), std::string::npos) << r.out;
+  // The failures are listed in ascending order of x: the first prime above 1000 over the limit.
+  std::uint32_t first = 0;
+  for (std::uint32_t p : prime_judge::primes())
+    if (p >= 1000 && planned(p) > limit) {
+      first = p;
+      break;
+    }
+  const auto listed = r.out.find("\n  x = ");
+  ASSERT_NE(listed, std::string::npos);
+  EXPECT_EQ(r.out.substr(listed + 7, std::to_string(first).size() + 1), std::to_string(first) + ":");
+}
+
+TEST(Sweep, ReportsEveryFailingRun) {
+  const ck::RunResult r = sweep({"--primes", "2..100"}, {"wrong"});
+  EXPECT_EQ(r.status.code, 1);
+  EXPECT_NE(r.out.find("verdicts: 25 wrong answer"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("not accepted: 25, the first 10:\n  x = 2: wrong answer"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  x = 29: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n  x = 31: "), std::string::npos) << r.out;
+}
+
+TEST(Sweep, ProgramThatCannotStartStopsTheSweep) {
+  const ck::RunResult r = ck::run({bin("prime_judge"), "--primes", "2..100", "--", "/nonexistent/program"}, "");
+  EXPECT_EQ(r.status.code, 11);
+  EXPECT_NE(r.err.find("cannot start"), std::string::npos);
+}
+
+}  // namespace
