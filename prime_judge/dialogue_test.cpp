@@ -30,9 +30,9 @@ struct LineCase {
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << prime_judge::escape(c.bytes) << '"'; }
 
-class Grammar : public ::testing::TestWithParam<LineCase> {};
+class JudgeGrammar : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(Grammar, ReadsEachLineStrictly) {
+TEST_P(JudgeGrammar, ReadsEachLineStrictly) {
   const LineCase& c = GetParam();
   const Line l = parse_line(c.bytes, c.complete);
   EXPECT_EQ(l.kind, c.kind) << l.error;
@@ -41,7 +41,7 @@ TEST_P(Grammar, ReadsEachLineStrictly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, Grammar, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Lines, JudgeGrammar, ::testing::Values(
     // Well-formed lines (without their line feed).
     LineCase{"? 2 0", true, Kind::query, ""},
     LineCase{"? 595 5", true, Kind::query, ""},
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, Grammar, ::testing::Values(
     LineCase{"? 5 ", true, Kind::malformed, "expected the residue"},
     LineCase{"! ", true, Kind::malformed, "expected the answer"}));
 
-TEST(Grammar, ReadsTheNumbers) {
+TEST(JudgeGrammar, ReadsTheNumbers) {
   const Line q = parse_line("? 1009997 547", true);
   EXPECT_EQ(q.m, 1009997u);
   EXPECT_EQ(q.r, 547u);
@@ -100,7 +100,7 @@ TEST(Grammar, ReadsTheNumbers) {
   EXPECT_EQ(parse_line("? 999999999999999999 0", true).m, 999999999999999999u);
 }
 
-TEST(Escape, ShowsEveryByteOnOneLine) {
+TEST(JudgeEscape, ShowsEveryByteOnOneLine) {
   EXPECT_EQ(prime_judge::escape("? 5 3\r\n"), "? 5 3\\r\\n");
   EXPECT_EQ(prime_judge::escape(std::string("a\0\t\"\\\xff", 6)), "a\\x00\\t\\\"\\\\\\xff");
 }
@@ -139,12 +139,12 @@ struct VerdictCase {
 
 void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 
-class Rule : public ::testing::TestWithParam<VerdictCase> {};
+class JudgeRule : public ::testing::TestWithParam<VerdictCase> {};
 
 ProgramEnd ended(bool timed_out, bool failed, bool refused) { return {timed_out, failed, refused}; }
 const ProgramEnd kClean{};
 
-TEST_P(Rule, GivesTheVerdictOfTheFirstDecidingEvent) {
+TEST_P(JudgeRule, GivesTheVerdictOfTheFirstDecidingEvent) {
   const VerdictCase& c = GetParam();
   Settings s;
   s.query_limit = c.limit;
@@ -157,7 +157,7 @@ TEST_P(Rule, GivesTheVerdictOfTheFirstDecidingEvent) {
   EXPECT_EQ(o.shown, c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Rule, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Streams, JudgeRule, ::testing::Values(
     VerdictCase{"accepted", "? 2 1\n? 3 1\n! 19\n", 1000, kClean, Verdict::accepted, 2, 3, ""},
     VerdictCase{"accepted_without_queries", "! 19\n", 1000, kClean, Verdict::accepted, 0, 1, ""},
     VerdictCase{"wrong_answer", "? 2 1\n! 17\n", 1000, kClean, Verdict::wrong_answer, 1, 2, "! 17"},
@@ -178,9 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, Rule, ::testing::Values(
     VerdictCase{"crash_after_right_answer", "! 19\n", 1000, ended(false, true, false), Verdict::runtime_error, 0, 1, ""},
     VerdictCase{"refused_allocation", "? 2 1\n", 1000, ended(false, true, true), Verdict::memory_limit_exceeded, 1, 0, ""},
     VerdictCase{"time_limit_over_right_answer", "! 19\n", 1000, ended(true, true, false), Verdict::time_limit_exceeded, 0, 1, ""},
-    VerdictCase{"time_limit_over_open_dialogue", "? 2 1\n", 1000, ended(true, true, false), Verdict::time_limit_exceeded, 1, 0, ""}));
+    VerdictCase{"time_limit_over_open_dialogue", "? 2 1\n", 1000, ended(true, true, false), Verdict::time_limit_exceeded, 1, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Rule, NoLimitAllowsAnyNumberOfQueries) {
+TEST(JudgeRule, NoLimitAllowsAnyNumberOfQueries) {
   std::string stream;
   for (int i = 0; i < 5000; ++i) stream += "? 1000 19\n";
   Settings s;
@@ -190,7 +191,7 @@ TEST(Rule, NoLimitAllowsAnyNumberOfQueries) {
   EXPECT_EQ(o.queries, 5000u);
 }
 
-TEST(Rule, OutputLimitCountsBytesAndLetsEarlierBytesDecideFirst) {
+TEST(JudgeRule, OutputLimitCountsBytesAndLetsEarlierBytesDecideFirst) {
   Settings s;
   s.output_limit = 15;  // two queries of 6 bytes and 3 bytes of the third
   Outcome o = play("? 2 1\n? 2 1\n? 2 1\n! 19\n", 0, s);
@@ -203,7 +204,7 @@ TEST(Rule, OutputLimitCountsBytesAndLetsEarlierBytesDecideFirst) {
   EXPECT_EQ(play("? 2 1\n! 19\n", 0, s).verdict, Verdict::output_limit_exceeded);
 }
 
-TEST(Rule, JudgesAMalformedLineBeforeItEnds) {
+TEST(JudgeRule, JudgesAMalformedLineBeforeItEnds) {
   FixedPrime hidden(19);
   Dialogue d(hidden, {});
   std::string replies;
@@ -220,14 +221,14 @@ TEST(Rule, JudgesAMalformedLineBeforeItEnds) {
   EXPECT_EQ(replies, "1\n");
 }
 
-TEST(Rule, ShowsAtMostSixtyFourBytesOfALongLine) {
+TEST(JudgeRule, ShowsAtMostSixtyFourBytesOfALongLine) {
   const std::string junk(5000, 'z');
   const Outcome o = play(junk, 7);
   EXPECT_EQ(o.verdict, Verdict::malformed_line);
   EXPECT_EQ(o.shown, std::string(prime_judge::kShownBytes, 'z'));
 }
 
-TEST(Rule, SameBytesGiveTheSameOutcomeInAnyChunking) {
+TEST(JudgeRule, SameBytesGiveTheSameOutcomeInAnyChunking) {
   const std::vector<std::string> streams = {
       "? 2 1\n? 3 1\n? 1000 19\n! 19\n",
       "? 2 1\n? 3 1\n? 10 05\n! 19\n",
@@ -244,7 +245,7 @@ TEST(Rule, SameBytesGiveTheSameOutcomeInAnyChunking) {
   }
 }
 
-TEST(Replies, AreOneTokenPerQueryInTheChosenForm) {
+TEST(JudgeReplies, AreOneTokenPerQueryInTheChosenForm) {
   EXPECT_EQ(play("? 2 1\n? 2 0\n? 1009997 19\n! 19\n").replies, "1\n0\n1\n");
   Settings s;
   s.pad_replies = true;
@@ -257,7 +258,7 @@ TEST(Replies, AreOneTokenPerQueryInTheChosenForm) {
   EXPECT_EQ(play("? 2 1\n", 0, s).replies, " \n\t 2 \n");
 }
 
-TEST(Replies, QueryOverTheLimitGetsNoneUnlessCountingGoesOn) {
+TEST(JudgeReplies, QueryOverTheLimitGetsNoneUnlessCountingGoesOn) {
   Settings s;
   s.query_limit = 1;
   Outcome o = play("? 2 1\n? 2 1\n? 2 1\n", 0, s);
@@ -271,7 +272,7 @@ TEST(Replies, QueryOverTheLimitGetsNoneUnlessCountingGoesOn) {
   EXPECT_EQ(o.asked, 3u);
 }
 
-TEST(Transcript, WritesEveryLineAndReply) {
+TEST(JudgeTranscript, WritesEveryLineAndReply) {
   std::ostringstream text;
   prime_judge::Transcript t(text);
   FixedPrime hidden(19);
@@ -281,7 +282,7 @@ TEST(Transcript, WritesEveryLineAndReply) {
   EXPECT_EQ(text.str(), "> ? 2 1\n< 1\n> ? 2 0\n< 0\n>> \"? 2 1 \\n\"\n");
 }
 
-TEST(Report, JsonHoldsTheAgreedKeysInOrderOnOneLine) {
+TEST(JudgeReport, JsonHoldsTheAgreedKeysInOrderOnOneLine) {
   FixedPrime hidden(19);
   Dialogue d(hidden, {});
   std::string replies;
@@ -302,7 +303,7 @@ TEST(Report, JsonHoldsTheAgreedKeysInOrderOnOneLine) {
   EXPECT_EQ(prime_judge::to_text(r).rfind("wrong answer: the program answered 17, but x = 19", 0), 0u);
 }
 
-TEST(Report, ExitCodesAreDistinctAndZeroOnlyForAccepted) {
+TEST(JudgeReport, ExitCodesAreDistinctAndZeroOnlyForAccepted) {
   std::vector<int> seen;
   for (int v = 0; v < prime_judge::kVerdictCount; ++v) {
     const int code = prime_judge::exit_code(static_cast<Verdict>(v));

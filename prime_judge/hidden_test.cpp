@@ -17,7 +17,7 @@ using prime_judge::Adversary;
 using prime_judge::FixedPrime;
 using prime_judge::primes;
 
-TEST(Primes, AreEveryPrimeUpToOneMillion) {
+TEST(JudgePrimes, AreEveryPrimeUpToOneMillion) {
   const auto p = primes();
   ASSERT_EQ(p.size(), prime_judge::kPrimeCount);
   EXPECT_EQ(p.front(), 2u);
@@ -27,7 +27,7 @@ TEST(Primes, AreEveryPrimeUpToOneMillion) {
   for (std::uint64_t v : {0u, 1u, 4u, 9u, 999999u, 1000003u}) EXPECT_FALSE(prime_judge::is_prime(v)) << v;
 }
 
-TEST(Primes, SeedGivesTheSamePrimeEveryTimeAndSeedsSpreadOverTheRange) {
+TEST(JudgePrimes, SeedGivesTheSamePrimeEveryTimeAndSeedsSpreadOverTheRange) {
   EXPECT_EQ(prime_judge::prime_from_seed(5), prime_judge::prime_from_seed(5));
   std::set<std::uint32_t> drawn;
   std::uint32_t low = 0, high = 0;
@@ -43,7 +43,7 @@ TEST(Primes, SeedGivesTheSamePrimeEveryTimeAndSeedsSpreadOverTheRange) {
   EXPECT_GT(high, 0u);
 }
 
-TEST(FixedPrime, RepliesByTheResidueEvenForModuliAboveEveryX) {
+TEST(JudgeFixedPrime, RepliesByTheResidueEvenForModuliAboveEveryX) {
   FixedPrime h(999983);
   EXPECT_TRUE(h.ask(1716, 999983 % 1716));
   EXPECT_FALSE(h.ask(1716, 999983 % 1716 + 1));
@@ -67,7 +67,7 @@ struct Model {
   }
 };
 
-TEST(Adversary, KeepsTheLargerPartOnEveryQuery) {
+TEST(JudgeAdversary, KeepsTheLargerPartOnEveryQuery) {
   Adversary a;
   Model model;
   std::mt19937_64 rng(7);
@@ -89,7 +89,7 @@ TEST(Adversary, KeepsTheLargerPartOnEveryQuery) {
   for (std::uint32_t p : model.live) EXPECT_TRUE(a.fits(p));
 }
 
-TEST(Adversary, RefusesTheSmallerPartAndATie) {
+TEST(JudgeAdversary, RefusesTheSmallerPartAndATie) {
   Adversary a;
   EXPECT_FALSE(a.ask(2, 0));  // only 2 is even
   EXPECT_EQ(*a.candidates(), prime_judge::kPrimeCount - 1);
@@ -109,7 +109,7 @@ TEST(Adversary, RefusesTheSmallerPartAndATie) {
   EXPECT_EQ(a.name(999979), 999983u);
 }
 
-TEST(Adversary, NamesAnotherFittingPrimeForAnAnswerTheRepliesDidNotForce) {
+TEST(JudgeAdversary, NamesAnotherFittingPrimeForAnAnswerTheRepliesDidNotForce) {
   Adversary a;
   EXPECT_FALSE(a.ask(2, 0));
   EXPECT_EQ(a.name(3), 5u);  // 3 still fits, but so does 5
@@ -118,7 +118,7 @@ TEST(Adversary, NamesAnotherFittingPrimeForAnAnswerTheRepliesDidNotForce) {
   EXPECT_FALSE(a.name(std::nullopt));  // no answer and many primes left: none is named
 }
 
-TEST(Adversary, LeavesTwoForAScanOfTheOddPrimes) {
+TEST(JudgeAdversary, LeavesTwoForAScanOfTheOddPrimes) {
   // One divisibility query per odd prime, ascending: every reply is 0, and the last query is a
   // tie between 999,983 and 2, so 2 is what is left.
   Adversary a;
@@ -127,7 +127,7 @@ TEST(Adversary, LeavesTwoForAScanOfTheOddPrimes) {
   EXPECT_EQ(a.name(std::nullopt), 2u);
 }
 
-TEST(Adversary, RepeatedQueriesLeaveTheSetAlone) {
+TEST(JudgeAdversary, RepeatedQueriesLeaveTheSetAlone) {
   Adversary a;
   for (int i = 0; i < 981; ++i) ASSERT_FALSE(a.ask(2, 0));
   EXPECT_EQ(*a.candidates(), prime_judge::kPrimeCount - 1);

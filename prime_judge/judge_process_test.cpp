@@ -73,9 +73,9 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class Verdicts : public ::testing::TestWithParam<Case> {};
+class JudgeVerdicts : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Verdicts, EachMisbehaviourGetsItsVerdictAndExitCode) {
+TEST_P(JudgeVerdicts, EachMisbehaviourGetsItsVerdictAndExitCode) {
   const Case& c = GetParam();
   const Judged j = judge(c.options, c.fixture);
   EXPECT_FALSE(j.run.timed_out) << "the judge itself hung";
@@ -85,7 +85,7 @@ TEST_P(Verdicts, EachMisbehaviourGetsItsVerdictAndExitCode) {
   EXPECT_NE(j.line.find(c.detail), std::string::npos) << j.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Verdicts, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Fixtures, JudgeVerdicts, ::testing::Values(
     Case{"correct", {"--x", "999983"}, {"correct"}, "accepted", 0, "x = 999983 found after"},
     Case{"correct_small", {"--x", "2"}, {"correct"}, "accepted", 0, "x = 2 found after 13 queries"},
     Case{"wrong", {"--x", "19"}, {"wrong"}, "wrong answer", 1, "answered 4, but x = 19"},
@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Verdicts, ::testing::Values(
     Case{"floods_stderr", {"--x", "19"}, {"stderr-flood"}, "accepted", 0, "x = 19"},
     Case{"adaptive_correct", {"--adaptive"}, {"correct"}, "accepted", 0, "found after"},
     Case{"adaptive_wrong", {"--adaptive"}, {"wrong"}, "wrong answer", 1, "answered 4, but x = 3"},
-    Case{"seeded", {"--seed", "42"}, {"correct"}, "accepted", 0, "found after"}));
+    Case{"seeded", {"--seed", "42"}, {"correct"}, "accepted", 0, "found after"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Judge, TimeLimitStopsTheProgramOnTime) {
   const Judged j = judge({"--x", "19", "--time", "0.5", "--json"}, {"sleep"});

@@ -13,7 +13,7 @@ using prime_judge::parse_options;
 
 Options parse(std::vector<std::string_view> args) { return parse_options(args); }
 
-TEST(Options, ReadsASingleRun) {
+TEST(JudgeOptions, ReadsASingleRun) {
   const Options o = parse({"--x", "19", "--queries", "0", "--time", "0.25", "--memory", "512", "--output-limit", "100",
                            "--json", "--transcript", "t.txt", "--pad-replies", "--yes-reply", "-3", "--", "prog", "--x"});
   EXPECT_EQ(o.mode, Options::Mode::x);
@@ -29,7 +29,7 @@ TEST(Options, ReadsASingleRun) {
   EXPECT_EQ(o.program, (std::vector<std::string>{"prog", "--x"}));
 }
 
-TEST(Options, DefaultsMatchTheDocumentedOnes) {
+TEST(JudgeOptions, DefaultsMatchTheDocumentedOnes) {
   const Options o = parse({"--adaptive", "--", "prog"});
   EXPECT_EQ(o.mode, Options::Mode::adaptive);
   EXPECT_EQ(o.settings.query_limit, 1000u);
@@ -41,7 +41,7 @@ TEST(Options, DefaultsMatchTheDocumentedOnes) {
   EXPECT_FALSE(o.json);
 }
 
-TEST(Options, ReadsASweep) {
+TEST(JudgeOptions, ReadsASweep) {
   Options o = parse({"--primes", "10..20", "--jobs", "3", "prog"});
   EXPECT_EQ(o.mode, Options::Mode::sweep);
   EXPECT_EQ(o.from, 10u);
@@ -59,9 +59,9 @@ struct Bad {
   const char* message;
 };
 
-class Usage : public ::testing::TestWithParam<Bad> {};
+class JudgeUsage : public ::testing::TestWithParam<Bad> {};
 
-TEST_P(Usage, IsOneLineNamingTheMistake) {
+TEST_P(JudgeUsage, IsOneLineNamingTheMistake) {
   try {
     parse(GetParam().args);
     FAIL() << "accepted";
@@ -72,7 +72,7 @@ TEST_P(Usage, IsOneLineNamingTheMistake) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mistakes, Usage, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Mistakes, JudgeUsage, ::testing::Values(
     Bad{{"--", "prog"}, "choose the hidden number"},
     Bad{{"--x", "4", "--", "prog"}, "a prime from 2 to 1000000, not '4'"},
     Bad{{"--x", "1", "--", "prog"}, "not '1'"},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, Usage, ::testing::Values(
     Bad{{"--primes", "24..28", "--", "p"}, "holds no prime"},
     Bad{{"--x", "19", "--verbose", "--", "p"}, "unknown option '--verbose'"}));
 
-TEST(Options, HelpNamesEveryOptionAndExitStatus) {
+TEST(JudgeOptions, HelpNamesEveryOptionAndExitStatus) {
   EXPECT_TRUE(parse({"--help"}).help);
   const std::string help = prime_judge::help_text();
   for (const char* option : {"--x", "--seed", "--adaptive", "--all", "--primes", "--jobs", "--queries", "--time",

@@ -54,7 +54,7 @@ Expected expected(std::uint32_t from, std::uint32_t to, long limit) {
   return e;
 }
 
-TEST(Sweep, CountsEveryRunAndTheQueryDistribution) {
+TEST(JudgeSweep, CountsEveryRunAndTheQueryDistribution) {
   const std::uint32_t to = ck::testing::kSanitized ? 1500 : 4000;
   const ck::RunResult r = sweep({"--primes", "2.." + std::to_string(to), "--jobs", "3", "--json"}, {"correct"});
   ASSERT_EQ(r.status.code, 0) << r.out << r.err;
@@ -70,7 +70,7 @@ TEST(Sweep, CountsEveryRunAndTheQueryDistribution) {
   EXPECT_EQ(field(r.out, "not_accepted"), "0");
 }
 
-TEST(Sweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
+TEST(JudgeSweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
   const long limit = 300;
   const ck::RunResult r = sweep({"--primes", "1000..3000", "--queries", std::to_string(limit)}, {"correct"});
   EXPECT_EQ(r.status.code, 1);
@@ -95,7 +95,7 @@ TEST(Sweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
   EXPECT_EQ(r.out.substr(listed + 7, std::to_string(first).size() + 1), std::to_string(first) + ":");
 }
 
-TEST(Sweep, ReportsEveryFailingRun) {
+TEST(JudgeSweep, ReportsEveryFailingRun) {
   const ck::RunResult r = sweep({"--primes", "2..100"}, {"wrong"});
   EXPECT_EQ(r.status.code, 1);
   EXPECT_NE(r.out.find("verdicts: 25 wrong answer"), std::string::npos) << r.out;
@@ -104,7 +104,7 @@ TEST(Sweep, ReportsEveryFailingRun) {
   EXPECT_EQ(r.out.find("\n  x = 31: "), std::string::npos) << r.out;
 }
 
-TEST(Sweep, ProgramThatCannotStartStopsTheSweep) {
+TEST(JudgeSweep, ProgramThatCannotStartStopsTheSweep) {
   const ck::RunResult r = ck::run({bin("prime_judge"), "--primes", "2..100", "--", "/nonexistent/program"}, "");
   EXPECT_EQ(r.status.code, 11);
   EXPECT_NE(r.err.find("cannot start"), std::string::npos);
