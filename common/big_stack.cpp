@@ -1,9 +1,11 @@
 #include "big_stack.h"
 
 #include <pthread.h>
+#include <stdio_ext.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace ck {
 namespace {
@@ -23,6 +25,11 @@ void* trampoline(void* arg) {
 
 int run_with_big_stack(int (*body)()) {
   Call call{body, 0};
+  // Creating a thread turns on stdio's per-call locking for every stream, which costs the
+  // synchronised C++ streams a lock for each character they read or write. Only the body's
+  // thread touches the streams (this one just waits), so the locking stays with us, as in a
+  // single-threaded process.
+  for (FILE* f : {stdin, stdout, stderr}) __fsetlocking(f, FSETLOCKING_BYCALLER);
   pthread_attr_t attr;
   int rc = pthread_attr_init(&attr);
   if (rc == 0) rc = pthread_attr_setstacksize(&attr, kBigStackBytes);

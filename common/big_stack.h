@@ -4,7 +4,8 @@
 // (8 MiB by default), whatever the link-time reservation says, so the recursive traversals
 // and searches of the programs run on a thread created here instead. The main thread only
 // waits for it and returns its result as the exit status; a body that calls std::exit ends
-// the whole process as usual.
+// the whole process as usual. The standard C streams are set to caller locking, since only
+// the body's thread uses them: stream I/O costs what it costs a single-threaded process.
 //
 // Cost: one thread creation. The stack is reserved address space: only the pages the
 // recursion touches become resident.

@@ -7,7 +7,6 @@
 // Tested by pair_split_test: the oracle reduced modulo 2^32, the wrap cases, n = 100,100.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -37,11 +36,6 @@ static i32 solve() {
 }
 
 static int body() {
-  // The program runs on a second thread, so stdio locks every character the synchronised
-  // streams read or put back. Holding both locks for the whole run (a recursive lock, so
-  // the streams' own locking still works) keeps that cost out of every character.
-  flockfile(stdin);
-  flockfile(stdout);
   i32 t = 0;
   std::cin >> t;
   for (i32 tc = 0; tc < t; ++tc) {
@@ -56,8 +50,6 @@ static int body() {
     build();
     std::cout << solve() << "\n";
   }
-  funlockfile(stdout);
-  funlockfile(stdin);
   return 0;
 }
 
