@@ -130,34 +130,35 @@ std::string answers(std::span<const Tree> trees) {
   return out;
 }
 
-std::int64_t tour_length(const Tree& tree) {
+std::vector<int> distances(const Tree& tree, int from) {
   const int n = tree.n;
-  // Neighbours in compressed rows: start[v]..start[v + 1] of `adj`, 0-based.
-  std::vector<int> start(n + 1, 0), adj(2 * tree.edges.size());
-  for (auto [u, v] : tree.edges) ++start[u], ++start[v];  // vertex u - 1 counted at u
-  for (int v = 0; v < n; ++v) start[v + 1] += start[v];
+  // Neighbours in compressed rows: start[v]..start[v + 1] of `adj`.
+  std::vector<int> start(n + 2, 0), adj(2 * tree.edges.size());
+  for (auto [u, v] : tree.edges) ++start[u + 1], ++start[v + 1];
+  for (int v = 1; v <= n; ++v) start[v + 1] += start[v];
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (auto [u, v] : tree.edges) adj[fill[u - 1]++] = v - 1, adj[fill[v - 1]++] = u - 1;
-  std::vector<int> depth(n), queue(n);
-  // Breadth-first from `from`: returns the last vertex reached, a farthest one.
-  auto sweep = [&](int from) {
-    std::fill(depth.begin(), depth.end(), -1);
-    std::size_t head = 0, tail = 0;
-    queue[tail++] = from;
-    depth[from] = 0;
-    while (head < tail) {
-      const int v = queue[head++];
-      for (int k = start[v]; k < start[v + 1]; ++k) {
-        const int y = adj[k];
-        if (depth[y] < 0) depth[y] = depth[v] + 1, queue[tail++] = y;
-      }
+  for (auto [u, v] : tree.edges) adj[fill[u]++] = v, adj[fill[v]++] = u;
+  std::vector<int> dist(n + 1, -1), queue;
+  queue.reserve(n);
+  queue.push_back(from);
+  dist[from] = 0;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int v = queue[head];
+    for (int k = start[v]; k < start[v + 1]; ++k) {
+      const int y = adj[k];
+      if (dist[y] < 0) dist[y] = dist[v] + 1, queue.push_back(y);
     }
-    if (tail != static_cast<std::size_t>(n)) throw std::invalid_argument("the edges do not connect every vertex");
-    return queue[tail - 1];
-  };
-  const int w = sweep(0);
-  const int far = sweep(w);
-  return 2 * (static_cast<std::int64_t>(n) - 1) - depth[far];
+  }
+  if (queue.size() != static_cast<std::size_t>(n)) throw std::invalid_argument("the edges do not connect every vertex");
+  return dist;
+}
+
+std::int64_t tour_length(const Tree& tree) {
+  const auto from_one = distances(tree, 1);
+  const auto w = std::max_element(from_one.begin() + 1, from_one.end()) - from_one.begin();
+  const auto from_w = distances(tree, static_cast<int>(w));
+  const int d = *std::max_element(from_w.begin() + 1, from_w.end());
+  return 2 * (static_cast<std::int64_t>(tree.n) - 1) - d;
 }
 
 }  // namespace tree_tour

@@ -44,7 +44,12 @@ std::string format(std::span<const Tree> trees);
 // The expected output of the same run: one answer line per tree.
 std::string answers(std::span<const Tree> trees);
 
-// 2(n - 1) - D, D the diameter, found by two breadth-first sweeps (no recursion).
+// The distance of every vertex from `from` (both 1-based; entry 0 unused), breadth-first.
+// Throws std::invalid_argument when the edges leave a vertex unreached.
+std::vector<int> distances(const Tree& tree, int from);
+
+// 2(n - 1) - D, D the diameter, found by two breadth-first sweeps (no recursion): a vertex
+// farthest from vertex 1 is an end of a longest path.
 std::int64_t tour_length(const Tree& tree);
 
 }  // namespace tree_tour

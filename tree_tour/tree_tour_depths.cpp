@@ -38,11 +38,13 @@ static ll test;  // the number of the running test, for messages
 }
 
 // Writes into dist the depth of every vertex below v (entered from p), counted from dist[v].
+// The frame holds scalars and plain pointers only, so it stays small in every build: a path of
+// a million vertices nests a million frames.
 static void dfs(ll v, ll p) {
-  for (ll y : g[v]) {
-    if (y == p) continue;
-    dist[y] = dist[v] + 1;
-    dfs(y, v);
+  for (const ll *it = g[v].data(), *end = it + g[v].size(); it != end; ++it) {
+    if (*it == p) continue;
+    dist[*it] = dist[v] + 1;
+    dfs(*it, v);
   }
 }
 

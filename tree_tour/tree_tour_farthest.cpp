@@ -32,16 +32,19 @@ using Lists = std::vector<List>;
 }
 
 // The greatest (distance, vertex) pair over the vertices reachable from v without stepping
-// onto p, v itself at distance 0; ties on distance go to the larger index.
+// onto p, v itself at distance 0. The best pair so far is (bd, bx); a candidate replaces it
+// only when strictly greater: farther, or as far with a larger index.
+// The frame holds scalars and plain pointers only, so it stays small in every build: a path of
+// a million vertices nests a million frames.
 static std::pair<int, int> farthest(const Lists& adj, int v, int p) {
-  std::pair<int, int> best{0, v};
-  for (int y : adj[v]) {
-    if (y == p) continue;
-    auto [d, x] = farthest(adj, y, v);
-    std::pair<int, int> cand{d + 1, x};
-    if (best < cand) best = cand;
+  int bd = 0, bx = v;
+  for (const int *it = adj[v].data(), *end = it + adj[v].size(); it != end; ++it) {
+    if (*it == p) continue;
+    const std::pair<int, int> r = farthest(adj, *it, v);
+    const int d = r.first + 1;
+    if (bd < d || (bd == d && bx < r.second)) bd = d, bx = r.second;
   }
-  return best;
+  return {bd, bx};
 }
 
 static void solve(long test) {
