@@ -97,7 +97,7 @@ inline void* take(std::size_t bytes) {
 
 inline void give(void* p, std::size_t bytes) noexcept {
   if (bytes > kMaxBlock) {
-    ::operator delete(p, bytes);
+    ::operator delete(p);
     return;
   }
   const int c = size_class(bytes);

@@ -5,9 +5,6 @@
 // Cost: linear time and memory per test; the recursion nests once per tree level (n - 1 on a
 // path), on the 256 MiB stack. 32-bit integers, default stream coupling, a flush after every
 // answer line. Tested by tree_tour_test, measured by tree_tour_perftest.
-#include <stdio_ext.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -77,11 +74,6 @@ static void solve(long test) {
 }
 
 static int body() {
-  // The body runs on a thread of its own (for the big stack), and in a process with two
-  // threads the C library locks a stream on every character it reads or writes. No other
-  // thread touches them, so the locking is handed over to us: none is needed.
-  __fsetlocking(stdin, FSETLOCKING_BYCALLER);
-  __fsetlocking(stdout, FSETLOCKING_BYCALLER);
   int t = 0;
   std::cin >> t;
   for (long test = 1; t != 0; ++test) {

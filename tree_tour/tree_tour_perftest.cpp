@@ -31,6 +31,10 @@ struct Program {
 };
 constexpr Program kPrograms[] = {{"tree_tour_farthest", "sync"}, {"tree_tour_depths", "fast"}};
 
+std::string per_vertex(long kib, const Input& input) {
+  return fixed(static_cast<double>(kib) * 1024.0 / static_cast<double>(input.vertices), 1);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -97,15 +101,17 @@ int main(int argc, char** argv) {
   // child was started, so the generator's freed memory goes back to the system first.
   malloc_trim(0);
 
-  Table table({"input", "program", "median", "floor", "ratio", "peak RSS", "bytes/vertex", "floor RSS"});
+  // bytes/vertex is the whole peak over the vertex count; net/vertex leaves out what the
+  // floor's process holds too (the runtime's own few MiB).
+  Table table({"input", "program", "median", "floor", "ratio", "peak RSS", "bytes/vertex", "floor RSS", "net/vertex"});
   for (const auto& input : inputs) {
     for (const auto& p : kPrograms) {
       std::cerr << "measuring " << p.name << " on " << input.name << " (" << args.runs << " runs)...\n";
       const auto [m, floor] = measure_beside_floor(p, input.file, args.runs);
       table.add({input.name, p.name, millis(m.median_seconds), millis(floor.median_seconds) + " (" + p.floor_setup + ")",
                  fixed(m.median_seconds / floor.median_seconds, 2) + "x", mib(m.peak_rss_kib),
-                 fixed(static_cast<double>(m.peak_rss_kib) * 1024.0 / static_cast<double>(input.vertices), 1),
-                 mib(floor.peak_rss_kib)});
+                 per_vertex(m.peak_rss_kib, input), mib(floor.peak_rss_kib),
+                 per_vertex(m.peak_rss_kib - floor.peak_rss_kib, input)});
     }
   }
   table.print();
