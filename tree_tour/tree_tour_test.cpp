@@ -34,8 +34,31 @@ class TreeTour : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, expected);
   }
+  // Runs the program on all the trees at once and names the first tree answered wrongly.
   void expect_oracle_answers(const std::vector<Tree>& trees) const {
-    expect_output(tree_tour::format(trees), tree_tour::answers(trees));
+    const ck::RunResult r = run_program(GetParam(), tree_tour::format(trees));
+    ASSERT_TRUE(r.status.success()) << r.status.describe() << "\n" << r.err;
+    const std::string expected = tree_tour::answers(trees);
+    if (r.out == expected) return;
+    const auto want = lines(expected), got = lines(r.out);
+    for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+      if (i < want.size() && i < got.size() && want[i] == got[i]) continue;
+      ADD_FAILURE() << "test " << i + 1 << " of " << trees.size() << " (n = " << trees[std::min(i, trees.size() - 1)].n
+                    << "): expected " << (i < want.size() ? want[i] : "no line") << ", got "
+                    << (i < got.size() ? got[i] : "no line");
+      return;
+    }
+    ADD_FAILURE() << "the answers agree but the line ends differ";
+  }
+
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
   }
 };
 
