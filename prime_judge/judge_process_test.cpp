@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JudgeVerdicts, ::testing::Values(
          "query 21 (line 21, \"? 977 10\") is over the limit of 20"},
     Case{"malformed", {"--x", "19"}, {"write", "? 2 1\\n? 10 05\\n"}, "malformed line", 4,
          "line 2 \"? 10 05\\n\": leading zero in the residue"},
-    Case{"malformed_and_waiting", {"--x", "19"}, {"write", "hello"}, "malformed line", 4, "line 1 \"hello\""},
+    Case{"malformed_and_waiting", {"--x", "19"}, {"write-wait", "hello"}, "malformed line", 4, "line 1 \"hello\""},
     Case{"unfinished_last_line", {"--x", "19"}, {"write", "? 2 1\\n! 19"}, "malformed line", 4,
          "the last line has no line feed"},
     Case{"exits_early", {"--x", "19"}, {"exit-early"}, "no answer", 5, "ended after 3 queries without an answer"},

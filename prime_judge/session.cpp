@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -26,35 +26,80 @@ constexpr std::size_t kCarry = 64;    // longer than every message above
 constexpr std::size_t kTail = 1024;   // stderr bytes kept for the last line
 
 // One running program as the watchdog sees it. Owned by the run; the watchdog touches it only
-// between add() and the end of finish().
+// while it is registered, and always under the watchdog's lock.
 struct Watch {
+  std::uint64_t id = 0;
   pid_t pid = -1;
-  int fd = -1;  // the watchdog's own copy of the program's stderr
+  int fd = -1;  // our own copy of the program's stderr, non-blocking
   Clock::time_point deadline;
   bool forward = false;
   std::string carry, tail;
   bool refused = false;
   bool timed_out = false;
-  bool finishing = false, done = false;
+  bool registered = false;
 };
 
+// Takes in a chunk of a program's stderr: passes it on if asked, looks for refused
+// allocations, keeps the tail for the last line.
+void take(Watch& w, std::string_view chunk) {
+  if (w.forward) {
+    for (std::size_t done = 0; done < chunk.size();) {
+      const ssize_t n = ::write(2, chunk.data() + done, chunk.size() - done);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+  }
+  std::string window = w.carry;
+  window.append(chunk.substr(0, std::min(chunk.size(), kCarry)));
+  for (std::string_view m : kRefusals)
+    if (window.find(m) != std::string::npos || chunk.find(m) != std::string_view::npos) w.refused = true;
+  // The last bytes seen, for a message cut in two by the chunks.
+  w.carry = chunk.size() >= kCarry ? std::string(chunk.substr(chunk.size() - kCarry))
+                                   : window.substr(window.size() > kCarry ? window.size() - kCarry : 0);
+  w.tail.append(chunk.substr(chunk.size() > kTail ? chunk.size() - kTail : 0));
+  if (w.tail.size() > 2 * kTail) w.tail.erase(0, w.tail.size() - kTail);
+}
+
+// Reads what there is of a program's stderr; closes it at its end.
+void drain(Watch& w, std::span<char> buf) {
+  while (w.fd >= 0) {
+    const ssize_t n = ::read(w.fd, buf.data(), buf.size());
+    if (n > 0) {
+      take(w, {buf.data(), static_cast<std::size_t>(n)});
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return;
+    } else {
+      ::close(w.fd);
+      w.fd = -1;
+    }
+  }
+}
+
+// One thread for the whole judge: kills each program at its deadline and reads the stderr of
+// programs while they run. A run registers its watch when the program starts and takes it back,
+// without waiting for this thread, once the program has ended; the run then reads the rest of
+// the stderr itself.
 class Watchdog {
  public:
   static Watchdog& get() {
     static Watchdog w;
     return w;
   }
-  void add(Watch* w) {
+  void add(Watch& w) {
     std::lock_guard lock(mu_);
-    watches_.push_back(w);
+    w.id = ++last_id_;
+    w.registered = true;
+    watches_.push_back(&w);
     wake();
   }
-  // Reads the rest of the program's stderr and lets go of the watch; returns once it has.
-  void finish(Watch* w) {
-    std::unique_lock lock(mu_);
-    w->finishing = true;
-    wake();
-    cv_.wait(lock, [w] { return w->done; });
+  // After this, the watchdog no longer touches w nor its pid.
+  void remove(Watch& w) {
+    std::lock_guard lock(mu_);
+    if (!w.registered) return;
+    std::erase(watches_, &w);
+    w.registered = false;
   }
 
  private:
@@ -78,79 +123,34 @@ class Watchdog {
     (void)ignored;
   }
 
-  // Takes in a chunk of a program's stderr.
-  static void take(Watch& w, std::string_view chunk) {
-    if (w.forward) {
-      for (std::size_t done = 0; done < chunk.size();) {
-        const ssize_t n = ::write(2, chunk.data() + done, chunk.size() - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += static_cast<std::size_t>(n);
-      }
-    }
-    std::string window = w.carry;
-    window.append(chunk.substr(chunk.size() > 4 * kCarry ? chunk.size() - 4 * kCarry : 0));
-    for (std::string_view m : kRefusals)
-      if (window.find(m) != std::string::npos) w.refused = true;
-    // A refusal message could also sit in the middle of a big chunk.
-    if (!w.refused && chunk.size() > 4 * kCarry)
-      for (std::string_view m : kRefusals)
-        if (chunk.find(m) != std::string_view::npos) w.refused = true;
-    w.carry = window.substr(window.size() > kCarry ? window.size() - kCarry : 0);
-    w.tail.append(chunk.substr(chunk.size() > kTail ? chunk.size() - kTail : 0));
-    if (w.tail.size() > 2 * kTail) w.tail.erase(0, w.tail.size() - kTail);
-  }
-
-  // Reads what is there; false at end of file (or an error), when the descriptor is closed.
-  bool drain(Watch& w) {
-    for (;;) {
-      const ssize_t n = ::read(w.fd, buf_.data(), buf_.size());
-      if (n > 0) {
-        take(w, {buf_.data(), static_cast<std::size_t>(n)});
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return true;
-      ::close(w.fd);
-      w.fd = -1;
-      return false;
-    }
-  }
-
   void loop() {
     std::vector<pollfd> fds;
+    std::vector<std::uint64_t> ids;  // the watch behind fds[k + 1]
     for (;;) {
       int timeout = -1;
       {
         std::lock_guard lock(mu_);
         if (stop_) return;
         const auto now = Clock::now();
-        bool finished = false;
-        std::erase_if(watches_, [&](Watch* w) {
-          if (!w->finishing) return false;
-          if (w->fd >= 0) {
-            drain(*w);
-            if (w->fd >= 0) ::close(w->fd);
-            w->fd = -1;
-          }
-          w->done = true;
-          finished = true;
-          return true;
-        });
-        if (finished) cv_.notify_all();
         fds.assign(1, pollfd{wake_[0], POLLIN, 0});
+        ids.clear();
         for (Watch* w : watches_) {
           if (!w->timed_out && now >= w->deadline) {
-            ::kill(w->pid, SIGKILL);  // not reaped before finish(), so the pid is still ours
+            ::kill(w->pid, SIGKILL);  // a registered program is not reaped yet: the pid is still its own
             w->timed_out = true;
           }
           if (!w->timed_out) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(w->deadline - now).count();
             if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
           }
-          fds.push_back(pollfd{w->fd, static_cast<short>(w->fd >= 0 ? POLLIN : 0), 0});
+          if (w->fd >= 0) {
+            fds.push_back(pollfd{w->fd, POLLIN, 0});
+            ids.push_back(w->id);
+          }
         }
       }
-      // Watches are only removed by this thread, so fds[k + 1] stays watches_[k] meanwhile.
+      // A watch removed meanwhile may have closed its descriptor (and the number may be reused);
+      // its events are ignored below because its id is gone.
       const int ready = ::poll(fds.data(), fds.size(), timeout);
       if (ready <= 0) continue;
       std::lock_guard lock(mu_);
@@ -159,14 +159,17 @@ class Watchdog {
         while (::read(wake_[0], sink, sizeof sink) > 0) {
         }
       }
-      for (std::size_t k = 1; k < fds.size(); ++k)
-        if (fds[k].revents && watches_[k - 1]->fd >= 0) drain(*watches_[k - 1]);
+      for (std::size_t k = 1; k < fds.size(); ++k) {
+        if (fds[k].revents == 0) continue;
+        for (Watch* w : watches_)
+          if (w->id == ids[k - 1] && w->fd == fds[k].fd) drain(*w, buf_);
+      }
     }
   }
 
   std::mutex mu_;
-  std::condition_variable cv_;
   std::vector<Watch*> watches_;
+  std::uint64_t last_id_ = 0;
   int wake_[2] = {-1, -1};
   bool stop_ = false;
   std::array<char, 65536> buf_{};
@@ -211,12 +214,13 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   if (watch.fd >= 0) ::fcntl(watch.fd, F_SETFL, ::fcntl(watch.fd, F_GETFL) | O_NONBLOCK);
   watch.deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.time_seconds));
   watch.forward = limits.forward_stderr;
-  watchdog.add(&watch);
+  watchdog.add(watch);
   struct Release {
     Watchdog& w;
     Watch& watch;
     ~Release() {
-      if (!watch.done) w.finish(&watch);
+      w.remove(watch);
+      if (watch.fd >= 0) ::close(watch.fd);
     }
   } release{watchdog, watch};
 
@@ -275,7 +279,11 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   wait_unreaped(child.pid());
   RunFacts facts;
   facts.wall_seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  watchdog.finish(&watch);
+  watchdog.remove(watch);
+  {
+    thread_local std::array<char, 65536> err_buf;
+    drain(watch, err_buf);  // the program has ended: the rest of its stderr is in the pipe
+  }
   facts.status = child.wait();
   facts.killed_by_judge = kill;
   facts.time_limit = limits.time_seconds;
