@@ -61,7 +61,9 @@ std::pair<Measurement, Measurement> measure_beside_floor(const Program& p, const
 }
 
 Input write_input(const TempDir& dir, std::string name, const std::vector<Tree>& trees) {
-  Input input{name, dir / (name + ".in"), 0};
+  std::string stem = name;
+  std::replace(stem.begin(), stem.end(), ' ', '_');
+  Input input{name, dir / (stem + ".in"), 0};
   for (const auto& t : trees) input.vertices += t.n;
   std::ofstream(input.file, std::ios::binary) << tree_tour::format(trees);
   return input;
@@ -69,7 +71,7 @@ Input write_input(const TempDir& dir, std::string name, const std::vector<Tree>&
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   const Args args = parse_args(argc, argv,
                                "Times tree_tour_farthest and tree_tour_depths on a path, a random tree and many small\n"
                                "trees, beside the I/O floor of the same input, with peak memory per vertex.");
@@ -116,4 +118,13 @@ int main(int argc, char** argv) {
   }
   table.print();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "tree_tour_perftest: " << e.what() << '\n';
+    return 1;
+  }
 }
