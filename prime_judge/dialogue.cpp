@@ -267,9 +267,8 @@ void Dialogue::feed(std::string_view bytes, std::string& replies) {
             take_line(bytes.substr(0, end), replies);
           } else {
             partial_.append(bytes.substr(0, end));
-            const std::string line = std::move(partial_);
+            take_line(partial_, replies);  // reads the line, never changes partial_
             partial_.clear();
-            take_line(line, replies);
           }
           bytes.remove_prefix(end + 1);
         } else {

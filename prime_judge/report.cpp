@@ -43,9 +43,12 @@ std::string detail_for(const Report& r, const Dialogue& d, const RunFacts& f) {
     case Verdict::no_answer:
       return "the program ended after " + q + " without an answer line";
     case Verdict::output_after_answer:
-      return "line " + std::to_string(*r.line) + " " + quoted(r) + " follows the answer line " +
-             std::to_string(*r.answer);
+      return "line " + std::to_string(*r.line) + " " + quoted(r) + " follows the answer " + std::to_string(*r.answer) +
+             " (line " + std::to_string(*r.line - 1) + ")";
     case Verdict::time_limit_exceeded:
+      if (d.answered_right())
+        return "the program answered " + std::to_string(*r.answer) + " after " + q + " but was still running after " +
+               seconds_text(f.time_limit);
       return "still running after " + seconds_text(f.time_limit) + " (" + q + " answered)";
     case Verdict::memory_limit_exceeded:
       return "an allocation was refused under the limit of " + std::to_string(f.memory_limit_mib) + " MiB: " +
