@@ -10,44 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "judge_testing.h"
 #include "testing.h"
 
 namespace {
 
 using ck::testing::bin;
+using prime_judge::testing::json_field;
 
 struct Judged {
   ck::RunResult run;
   std::string line;  // the first line of its stdout
 };
 
-Judged judge(std::vector<std::string> options, std::vector<std::string> fixture) {
-  std::vector<std::string> argv{bin("prime_judge")};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back("--");
-  argv.push_back(bin("prime_judge_fixture"));
-  argv.insert(argv.end(), fixture.begin(), fixture.end());
-  ck::RunOptions o;
-  o.timeout = std::chrono::seconds(60);
-  Judged j{ck::run(argv, "", o), {}};
+Judged judge(const std::vector<std::string>& options, std::vector<std::string> fixture) {
+  fixture.insert(fixture.begin(), bin("prime_judge_fixture"));
+  Judged j{prime_judge::testing::run_judge(bin("prime_judge"), options, fixture, std::chrono::seconds(60)), {}};
   j.line = j.run.out.substr(0, j.run.out.find('\n'));
   return j;
-}
-
-// The value of a key in a flat JSON line, as written ("null", "12", "\"text\"").
-std::string field(const std::string& json, const std::string& key) {
-  const std::string k = "\"" + key + "\": ";
-  const auto at = json.find(k);
-  if (at == std::string::npos) return "<missing>";
-  std::size_t end = at + k.size();
-  if (json[end] == '"') {
-    for (++end; json[end] != '"'; ++end)
-      if (json[end] == '\\') ++end;
-    ++end;
-  } else {
-    while (end < json.size() && json[end] != ',' && json[end] != '}') ++end;
-  }
-  return json.substr(at + k.size(), end - at - k.size());
 }
 
 std::string temp_file(const std::string& name) {
@@ -118,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JudgeVerdicts, ::testing::Values(
 
 TEST(Judge, TimeLimitStopsTheProgramOnTime) {
   const Judged j = judge({"--x", "19", "--time", "0.5", "--json"}, {"sleep"});
-  const double wall = std::stod(field(j.line, "wall_seconds"));
+  const double wall = std::stod(json_field(j.line, "wall_seconds"));
   EXPECT_GE(wall, 0.5);
   EXPECT_LT(wall, 5.0);
   EXPECT_LT(j.run.wall_seconds, 5.0);
@@ -137,29 +117,29 @@ TEST(Judge, JsonIsOneFlatObjectWithTheAgreedKeysFirst) {
   }
   EXPECT_EQ(j.line.find('{', 1), std::string::npos);
   EXPECT_EQ(j.line.find('['), std::string::npos);
-  EXPECT_EQ(field(j.line, "verdict"), "\"no answer\"");
-  EXPECT_EQ(field(j.line, "x"), "19");
-  EXPECT_EQ(field(j.line, "answer"), "null");
-  EXPECT_EQ(field(j.line, "queries"), "3");
-  EXPECT_GT(std::stol(field(j.line, "memory_kib")), 0);
+  EXPECT_EQ(json_field(j.line, "verdict"), "\"no answer\"");
+  EXPECT_EQ(json_field(j.line, "x"), "19");
+  EXPECT_EQ(json_field(j.line, "answer"), "null");
+  EXPECT_EQ(json_field(j.line, "queries"), "3");
+  EXPECT_GT(std::stol(json_field(j.line, "memory_kib")), 0);
 }
 
 TEST(Judge, AdaptiveJsonNamesNoPrimeWhileSeveralFit) {
   Judged j = judge({"--adaptive", "--json"}, {"exit-early"});
-  EXPECT_EQ(field(j.line, "x"), "null");
-  EXPECT_EQ(field(j.line, "answer"), "null");
+  EXPECT_EQ(json_field(j.line, "x"), "null");
+  EXPECT_EQ(json_field(j.line, "answer"), "null");
   j = judge({"--adaptive", "--json"}, {"wrong"});
-  EXPECT_EQ(field(j.line, "verdict"), "\"wrong answer\"");
-  EXPECT_EQ(field(j.line, "x"), "3");  // (2, 0) was refused, and 3 fits every reply
-  EXPECT_EQ(field(j.line, "answer"), "4");
+  EXPECT_EQ(json_field(j.line, "verdict"), "\"wrong answer\"");
+  EXPECT_EQ(json_field(j.line, "x"), "3");  // (2, 0) was refused, and 3 fits every reply
+  EXPECT_EQ(json_field(j.line, "answer"), "4");
 }
 
 TEST(Judge, MalformedLineJsonHoldsItsNumberAndEscapedBytes) {
   const Judged j = judge({"--x", "19", "--json"}, {"write", "? 2 1\\n? 2 1\t\\n"});
-  EXPECT_EQ(field(j.line, "verdict"), "\"malformed line\"");
-  EXPECT_EQ(field(j.line, "line"), "2");
-  EXPECT_EQ(field(j.line, "bytes"), "\"? 2 1\\\\t\\\\n\"");
-  EXPECT_EQ(field(j.line, "queries"), "1");
+  EXPECT_EQ(json_field(j.line, "verdict"), "\"malformed line\"");
+  EXPECT_EQ(json_field(j.line, "line"), "2");
+  EXPECT_EQ(json_field(j.line, "bytes"), "\"? 2 1\\\\t\\\\n\"");
+  EXPECT_EQ(json_field(j.line, "queries"), "1");
 }
 
 TEST(Judge, SameProgramSameNumberSameReport) {
@@ -167,7 +147,7 @@ TEST(Judge, SameProgramSameNumberSameReport) {
   for (int i = 0; i < 5; ++i) {
     const Judged again = judge({"--x", "19", "--json"}, {"write", "? 2 1\\n? 3 1\\n? 4 9 trailing\\n"});
     for (const char* key : {"verdict", "line", "bytes", "queries", "detail"})
-      EXPECT_EQ(field(again.line, key), field(first.line, key)) << key;
+      EXPECT_EQ(json_field(again.line, key), json_field(first.line, key)) << key;
   }
 }
 

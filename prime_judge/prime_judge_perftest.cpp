@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "judge_testing.h"
 #include "process.h"
 
 namespace {
@@ -25,12 +26,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace bench = ck::bench;
 
+// A field of the judge's JSON line; a missing one means the judge did not get through.
 std::string field(const std::string& json, const std::string& key) {
-  const std::string k = "\"" + key + "\": ";
-  const auto at = json.find(k);
-  if (at == std::string::npos) throw std::runtime_error("no \"" + key + "\" in the judge's output: " + json);
-  const auto end = json.find_first_of(",}", at + k.size());
-  return json.substr(at + k.size(), end - at - k.size());
+  std::string v = prime_judge::testing::json_field(json, key);
+  if (v == "<missing>") throw std::runtime_error("no \"" + key + "\" in the judge's output: " + json);
+  return v;
 }
 
 int current_cpu() {

@@ -7,27 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "judge_testing.h"
 #include "testing.h"
 
 namespace {
 
 using ck::testing::bin;
+using prime_judge::testing::json_field;
 
-std::string field(const std::string& json, const std::string& key) {
-  const std::string k = "\"" + key + "\": ";
-  const auto at = json.find(k);
-  if (at == std::string::npos) return "<missing>";
-  const auto end = json.find_first_of(",}", at + k.size());
-  return json.substr(at + k.size(), end - at - k.size());
-}
-
-std::string judge(const std::string& program, std::vector<std::string> hidden) {
-  std::vector<std::string> argv{bin("prime_judge"), "--json", "--queries", "0", "--time", "120"};
-  argv.insert(argv.end(), hidden.begin(), hidden.end());
-  argv.insert(argv.end(), {"--", bin(program)});
-  ck::RunOptions o;
-  o.timeout = std::chrono::seconds(300);
-  const ck::RunResult r = ck::run(argv, "", o);
+std::string judge(const std::string& program, std::vector<std::string> options) {
+  options.insert(options.end(), {"--json", "--queries", "0", "--time", "120"});
+  const ck::RunResult r = prime_judge::testing::run_judge(bin("prime_judge"), options, {bin(program)});
   return r.out.substr(0, r.out.find('\n'));
 }
 
@@ -45,17 +35,17 @@ class JudgeAdaptive : public ::testing::TestWithParam<Case> {};
 TEST_P(JudgeAdaptive, EndsAsTheSameProgramDoesOnTheNamedPrime) {
   const Case& c = GetParam();
   const std::string adaptive = judge(c.program, {"--adaptive"});
-  EXPECT_EQ(field(adaptive, "verdict"), std::string("\"") + c.verdict + "\"") << adaptive;
-  EXPECT_EQ(field(adaptive, "primes_left"), "1") << adaptive;
-  const long queries = std::stol(field(adaptive, "queries"));
+  EXPECT_EQ(json_field(adaptive, "verdict"), std::string("\"") + c.verdict + "\"") << adaptive;
+  EXPECT_EQ(json_field(adaptive, "primes_left"), "1") << adaptive;
+  const long queries = std::stol(json_field(adaptive, "queries"));
   EXPECT_GE(queries, c.least) << adaptive;
   EXPECT_LE(queries, c.most) << adaptive;
   if (c.x) {
-    EXPECT_EQ(field(adaptive, "x"), std::to_string(*c.x)) << adaptive;
+    EXPECT_EQ(json_field(adaptive, "x"), std::to_string(*c.x)) << adaptive;
   }
 
-  const std::string fixed = judge(c.program, {"--x", field(adaptive, "x")});
-  for (const char* key : {"verdict", "answer", "queries"}) EXPECT_EQ(field(fixed, key), field(adaptive, key)) << key;
+  const std::string fixed = judge(c.program, {"--x", json_field(adaptive, "x")});
+  for (const char* key : {"verdict", "answer", "queries"}) EXPECT_EQ(json_field(fixed, key), json_field(adaptive, key)) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, JudgeAdaptive, ::testing::Values(

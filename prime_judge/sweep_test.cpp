@@ -5,30 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "judge_testing.h"
 #include "primes.h"
 #include "testing.h"
 
 namespace {
 
 using ck::testing::bin;
+using prime_judge::testing::json_field;
 
-ck::RunResult sweep(std::vector<std::string> options, std::vector<std::string> fixture) {
-  std::vector<std::string> argv{bin("prime_judge")};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back("--");
-  argv.push_back(bin("prime_judge_fixture"));
-  argv.insert(argv.end(), fixture.begin(), fixture.end());
-  ck::RunOptions o;
-  o.timeout = std::chrono::seconds(300);
-  return ck::run(argv, "", o);
-}
-
-std::string field(const std::string& json, const std::string& key) {
-  const std::string k = "\"" + key + "\": ";
-  const auto at = json.find(k);
-  if (at == std::string::npos) return "<missing>";
-  const auto end = json.find_first_of(",}", at + k.size());
-  return json.substr(at + k.size(), end - at - k.size());
+ck::RunResult sweep(const std::vector<std::string>& options, std::vector<std::string> fixture) {
+  fixture.insert(fixture.begin(), bin("prime_judge_fixture"));
+  return prime_judge::testing::run_judge(bin("prime_judge"), options, fixture);
 }
 
 // Queries of the fixture's correct mode: ten bit queries, then the residues modulo 977 up to x's
@@ -59,15 +47,15 @@ TEST(JudgeSweep, CountsEveryRunAndTheQueryDistribution) {
   const ck::RunResult r = sweep({"--primes", "2.." + std::to_string(to), "--jobs", "3", "--json"}, {"correct"});
   ASSERT_EQ(r.status.code, 0) << r.out << r.err;
   const Expected e = expected(2, to, 1000);
-  EXPECT_EQ(field(r.out, "runs"), std::to_string(e.runs));
-  EXPECT_EQ(field(r.out, "verdicts"), "{\"accepted\": " + std::to_string(e.runs));
-  EXPECT_EQ(field(r.out, "queries_total"), std::to_string(e.total));
-  EXPECT_EQ(field(r.out, "queries_min"), std::to_string(e.least));
-  EXPECT_EQ(field(r.out, "queries_min_x"), std::to_string(e.least_x));
-  EXPECT_EQ(field(r.out, "queries_max"), std::to_string(e.most));
-  EXPECT_EQ(field(r.out, "queries_max_x"), std::to_string(e.most_x));
-  EXPECT_EQ(field(r.out, "above_limit"), "0");
-  EXPECT_EQ(field(r.out, "not_accepted"), "0");
+  EXPECT_EQ(json_field(r.out, "runs"), std::to_string(e.runs));
+  EXPECT_EQ(json_field(r.out, "verdicts"), "{\"accepted\": " + std::to_string(e.runs));
+  EXPECT_EQ(json_field(r.out, "queries_total"), std::to_string(e.total));
+  EXPECT_EQ(json_field(r.out, "queries_min"), std::to_string(e.least));
+  EXPECT_EQ(json_field(r.out, "queries_min_x"), std::to_string(e.least_x));
+  EXPECT_EQ(json_field(r.out, "queries_max"), std::to_string(e.most));
+  EXPECT_EQ(json_field(r.out, "queries_max_x"), std::to_string(e.most_x));
+  EXPECT_EQ(json_field(r.out, "above_limit"), "0");
+  EXPECT_EQ(json_field(r.out, "not_accepted"), "0");
 }
 
 TEST(JudgeSweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
