@@ -1,6 +1,10 @@
 #include "sweep.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
-#include <thread>
+#include <new>
 
 #include "primes.h"
 
@@ -26,13 +29,6 @@ std::vector<int> allowed_cpus() {
     for (int c = 0; c < CPU_SETSIZE; ++c)
       if (CPU_ISSET(c, &set)) cpus.push_back(c);
   return cpus;
-}
-
-void pin_self(int cpu) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
-  ::sched_setaffinity(0, sizeof set, &set);
 }
 
 std::string grouped(std::uint64_t v) {
@@ -60,6 +56,56 @@ void progress(std::size_t done, std::size_t total, double elapsed) {
   std::fflush(stderr);
 }
 
+// What the workers share: the next run to take and the number of runs done.
+struct Shared {
+  std::atomic<std::size_t> next{0}, done{0};
+};
+
+struct Worker {
+  pid_t pid;
+  int fd;  // its messages: "INDEX<TAB>verdict line" for a run not accepted, "!error" at a failure
+  std::string pending;
+};
+
+void send(int fd, const std::string& message) {
+  for (std::size_t done = 0; done < message.size();) {
+    const ssize_t n = ::write(fd, message.data() + done, message.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// One worker process: takes runs until none is left, then ends. A process of its own, not a
+// thread: starting a program forks the worker, and forking one process from many threads at
+// once makes every thread wait for the others' copies of the shared address space.
+[[noreturn]] void work(const Options& options, const Settings& settings, Limits limits,
+                       const std::vector<std::uint32_t>& xs, Shared& shared, SweepRun* runs, int fd, int cpu) {
+  if (cpu >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) == 0) limits.cpu = cpu;  // the program inherits it too
+  }
+  start_watchdog();
+  for (;;) {
+    const std::size_t i = shared.next.fetch_add(1);
+    if (i >= xs.size()) break;
+    FixedPrime hidden(xs[i]);
+    try {
+      const Report r = judge_run(options.program, hidden, settings, limits, "fixed");
+      runs[i] = {xs[i], r.verdict, r.asked};
+      if (r.verdict != Verdict::accepted) send(fd, std::to_string(i) + "\t" + to_text(r) + "\n");
+    } catch (const std::exception& e) {
+      shared.next = xs.size();
+      send(fd, std::string("!") + e.what() + "\n");
+      ::_exit(kJudgeFailureExit);
+    }
+    shared.done.fetch_add(1);
+  }
+  ::_exit(0);
+}
+
 }  // namespace
 
 SweepSummary run_sweep(const Options& options) {
@@ -75,58 +121,81 @@ SweepSummary run_sweep(const Options& options) {
   Limits limits = options.limits;
   limits.forward_stderr = false;
 
-  std::vector<SweepRun> runs(xs.size());
+  // The runs' results live in memory shared with the workers; a failure's report line and a
+  // worker's fatal error come through the worker's pipe.
+  static_assert(std::atomic<std::size_t>::is_always_lock_free);
+  const std::size_t bytes = sizeof(Shared) + xs.size() * sizeof(SweepRun);
+  void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) throw std::runtime_error("cannot map memory for the sweep");
+  struct Unmap {
+    void* p;
+    std::size_t n;
+    ~Unmap() { ::munmap(p, n); }
+  } unmap{mem, bytes};
+  auto* shared = new (mem) Shared;
+  auto* runs = reinterpret_cast<SweepRun*>(static_cast<char*>(mem) + sizeof(Shared));
   std::vector<std::string> lines(xs.size());
-  std::atomic<std::size_t> next{0}, done{0};
-  std::mutex error_mu;
   std::string error;
-  start_watchdog();
   const auto start = Clock::now();
 
-  auto worker = [&](unsigned k) {
-    Limits mine = limits;
-    if (options.pin && !cpus.empty()) {
-      mine.cpu = cpus[k % cpus.size()];
-      pin_self(mine.cpu);
+  std::vector<Worker> workers;
+  for (unsigned k = 0; k < jobs; ++k) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe for a sweep worker");
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("cannot start a sweep worker");
+    if (pid == 0) {
+      ::close(fds[0]);
+      for (const Worker& w : workers) ::close(w.fd);
+      const int cpu = options.pin && !cpus.empty() ? cpus[k % cpus.size()] : -1;
+      work(options, settings, limits, xs, *shared, runs, fds[1], cpu);
     }
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= xs.size()) return;
-      FixedPrime hidden(xs[i]);
-      try {
-        const Report r = judge_run(options.program, hidden, settings, mine, "fixed");
-        runs[i] = {xs[i], r.verdict, r.asked};
-        if (r.verdict != Verdict::accepted) lines[i] = to_text(r);
-      } catch (const std::exception& e) {
-        std::lock_guard lock(error_mu);
-        if (error.empty()) error = e.what();
-        next = xs.size();
-        return;
-      }
-      done.fetch_add(1, std::memory_order_relaxed);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (unsigned k = 0; k < jobs; ++k) threads.emplace_back(worker, k);
+    ::close(fds[1]);
+    workers.push_back({pid, fds[0], {}});
+  }
 
   const bool bar = ::isatty(2) != 0;
-  while (done.load() < xs.size()) {
-    {
-      std::lock_guard lock(error_mu);
-      if (!error.empty()) break;
+  std::vector<pollfd> fds;
+  for (;;) {
+    fds.clear();
+    for (const Worker& w : workers)
+      if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
+    if (fds.empty()) break;
+    if (bar) progress(shared->done.load(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
+    if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+    for (Worker& w : workers) {
+      if (w.fd < 0) continue;
+      char buf[65536];
+      const ssize_t n = ::read(w.fd, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        ::close(w.fd);
+        w.fd = -1;
+        continue;
+      }
+      w.pending.append(buf, static_cast<std::size_t>(n));
+      std::size_t at = 0;
+      for (std::size_t nl; (nl = w.pending.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string_view message(w.pending.data() + at, nl - at);
+        if (!message.empty() && message[0] == '!') {
+          if (error.empty()) error = message.substr(1);
+        } else {
+          const auto tab = message.find('\t');
+          lines[std::stoul(std::string(message.substr(0, tab)))] = message.substr(tab + 1);
+        }
+      }
+      w.pending.erase(0, at);
     }
-    if (bar) progress(done.load(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(bar ? 200 : 20));
   }
-  for (auto& t : threads) t.join();
-  if (!error.empty()) {
-    if (bar) std::fputs("\r\033[K", stderr);
-    throw std::runtime_error(error);
+  for (const Worker& w : workers) {
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      error = "a sweep worker ended with " + std::string(WIFSIGNALED(status) ? "a signal" : "an error");
   }
-  if (bar) {
-    progress(xs.size(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
-    std::fputs("\r\033[K", stderr);
-  }
+  if (bar) std::fputs("\r\033[K", stderr);
+  if (!error.empty()) throw std::runtime_error(error);
 
   SweepSummary s;
   s.program = options.program.front();
@@ -137,7 +206,7 @@ SweepSummary run_sweep(const Options& options) {
   s.to = xs.back();
   s.query_limit = options.settings.query_limit;
   s.min_queries = UINT64_MAX;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
     const SweepRun& r = runs[i];
     ++s.verdicts[static_cast<std::size_t>(r.verdict)];
     s.total_queries += r.asked;

@@ -4,6 +4,7 @@
 // summary holds the verdict counts, the query counts (least, most, mean, how many above the
 // limit, the worst hidden number) and the first hidden numbers that were not accepted.
 // Runs past the query limit are still answered to the end, so the counts are the program's own.
+// Each job is a worker process of its own (see work() in sweep.cpp).
 // Tested by sweep_test.
 #pragma once
 
