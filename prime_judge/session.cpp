@@ -231,7 +231,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   thread_local std::string pending;
   pending.clear();
   std::size_t sent = 0;
-  bool in_open = true;
+  bool in_open = true, eof = false;
 
   while (dialogue.wants_more()) {
     if (sent < pending.size()) {
@@ -259,20 +259,24 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
     const ssize_t n = ::read(out, buf.data(), buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      eof = true;
       dialogue.end_of_output();
       break;
     }
     dialogue.feed({buf.data(), static_cast<std::size_t>(n)}, pending);
-    if (!dialogue.replying() && in_open) {
-      in_open = false;
+    if (in_open && !dialogue.replying()) {
+      in_open = false;  // the verdict is fixed: a program waiting for a reply sees the end of its input
       child.close_stdin();
+    }
+    if (!in_open) {
       pending.clear();
       sent = 0;
     }
   }
 
-  // Once the byte stream has fixed the verdict, how the program goes on no longer matters.
-  const bool kill = dialogue.fixed().has_value();
+  // Once the byte stream has fixed the verdict, how a program that is still writing goes on no
+  // longer matters; one whose output has ended is left to end by itself (or at the time limit).
+  const bool kill = dialogue.fixed().has_value() && !eof;
   if (kill) child.kill(SIGKILL);
   child.close_stdin();
   child.close_stdout();
@@ -289,7 +293,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   facts.time_limit = limits.time_seconds;
   facts.memory_limit_mib = limits.memory_mib;
   facts.stderr_line = last_line(watch.tail);
-  // The watchdog may strike between the program's end and finish(): only a program still running
+  // The watchdog may strike between the program's end and remove(): only a program still running
   // at the limit is too slow.
   facts.end.timed_out = watch.timed_out && facts.wall_seconds >= limits.time_seconds;
   facts.end.failed = !facts.status.success();
