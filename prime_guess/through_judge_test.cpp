@@ -41,7 +41,8 @@ std::vector<std::string> limit_for(long queries) {
   return queries > 1000 ? std::vector<std::string>{"--queries", "0"} : std::vector<std::string>{};
 }
 
-std::vector<bool> odd_prime_sieve(long n) {
+// prime[i] for 0 <= i <= n.
+std::vector<bool> prime_table(long n) {
   std::vector<bool> prime(static_cast<std::size_t>(n) + 1, true);
   prime[0] = prime[1] = false;
   for (long i = 2; i * i <= n; ++i)
@@ -132,7 +133,7 @@ TEST(Crt, FullRunAsksTheDivisorsThenEveryCoprimeResidueInAscendingOrder) {
 }
 
 TEST(Buckets, TestsThePrimesOfTheResidueClassInAscendingOrder) {
-  const auto prime = odd_prime_sieve(1010000);
+  const auto prime = prime_table(1010000);
   const long x = 997727, m = 547, P = 1009997;
   std::vector<Query> plan;
   for (long r = 0; r <= x % m; ++r) plan.push_back({m, r});
@@ -167,7 +168,7 @@ TEST(Sieve, AsksOnlyResiduesThatSomePrimeTakesInAscendingOrder) {
 }
 
 TEST(Scan, AsksEveryOddPrimeBelowAMillionAndNoAnswerForTwo) {
-  const auto prime = odd_prime_sieve(1000000);
+  const auto prime = prime_table(1000000);
   std::vector<Query> plan;
   for (long p = 3; p < 1000000; ++p)
     if (prime[static_cast<std::size_t>(p)]) plan.push_back({p, 0});
