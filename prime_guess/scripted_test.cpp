@@ -21,7 +21,7 @@ bool parse_query(const std::string& line, long& m, long& r) {
   return std::sscanf(line.c_str(), "? %ld %ld", &m, &r) == 2;
 }
 
-TEST(Bits, RepliesToTheFirst981QueriesNeverChangeTheAnswer) {
+TEST(PrimeGuessBits, RepliesToTheFirst981QueriesNeverChangeTheAnswer) {
   // Any 32-bit value is read and dropped; values that are not 0 or 1 would corrupt a bit query.
   const std::vector<std::string> junk{"-7", "12345", "2147483647", "-2147483648", "0", "1", "2", "+3"};
   for (long x : {3L, 999983L, 524309L}) {
@@ -85,7 +85,7 @@ const Ending kEndings[] = {
     {"prime_guess_scan", 78497, "? 999983 0"},        // every odd prime refused
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, FailedReads, ::testing::ValuesIn(kEndings),
+INSTANTIATE_TEST_SUITE_P(PrimeGuess, FailedReads, ::testing::ValuesIn(kEndings),
                          [](const ::testing::TestParamInfo<Ending>& info) {
                            return std::string(info.param.program).substr(12);
                          });

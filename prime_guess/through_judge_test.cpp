@@ -119,9 +119,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return name + "_x" + std::to_string(info.param.x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Dialogue, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(PrimeGuess, Dialogue, ::testing::ValuesIn(kCases), case_name);
 
-TEST(Crt, FullRunAsksTheDivisorsThenEveryCoprimeResidueInAscendingOrder) {
+TEST(PrimeGuessCrt, FullRunAsksTheDivisorsThenEveryCoprimeResidueInAscendingOrder) {
   std::vector<Query> plan{{595, 5}, {595, 7}, {595, 17}, {1716, 2}, {1716, 3}, {1716, 11}, {1716, 13}};
   for (long m : {595L, 1716L})
     for (long i = 1; i < m; ++i)
@@ -132,7 +132,7 @@ TEST(Crt, FullRunAsksTheDivisorsThenEveryCoprimeResidueInAscendingOrder) {
   EXPECT_EQ(v.dialogue, plan);
 }
 
-TEST(Buckets, TestsThePrimesOfTheResidueClassInAscendingOrder) {
+TEST(PrimeGuessBuckets, TestsThePrimesOfTheResidueClassInAscendingOrder) {
   const auto prime = prime_table(1010000);
   const long x = 997727, m = 547, P = 1009997;
   std::vector<Query> plan;
@@ -144,7 +144,7 @@ TEST(Buckets, TestsThePrimesOfTheResidueClassInAscendingOrder) {
   EXPECT_EQ(v.dialogue, plan);
 }
 
-TEST(Sieve, AsksOnlyResiduesThatSomePrimeTakesInAscendingOrder) {
+TEST(PrimeGuessSieve, AsksOnlyResiduesThatSomePrimeTakesInAscendingOrder) {
   for (long x : {2L, 997L, 999983L}) {
     SCOPED_TRACE("x = " + std::to_string(x));
     const Verdict v = play("prime_guess_sieve", x, {}, true);
@@ -167,7 +167,7 @@ TEST(Sieve, AsksOnlyResiduesThatSomePrimeTakesInAscendingOrder) {
   }
 }
 
-TEST(Scan, AsksEveryOddPrimeBelowAMillionAndNoAnswerForTwo) {
+TEST(PrimeGuessScan, AsksEveryOddPrimeBelowAMillionAndNoAnswerForTwo) {
   const auto prime = prime_table(1000000);
   std::vector<Query> plan;
   for (long p = 3; p < 1000000; ++p)
@@ -204,7 +204,7 @@ const Case kPadded[] = {
     {"prime_guess_scan", 5, 5, 2, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, PaddedReplies, ::testing::ValuesIn(kPadded), case_name);
+INSTANTIATE_TEST_SUITE_P(PrimeGuess, PaddedReplies, ::testing::ValuesIn(kPadded), case_name);
 
 // A yes written as 2: the 32-bit readers take any nonzero value as a yes; prime_guess_sieve
 // takes only 1, refuses every residue and ends without an answer; prime_guess_bits puts the
@@ -239,7 +239,7 @@ const YesTwo kYesTwo[] = {
     {"prime_guess_scan", 5, "accepted", 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, YesWrittenAsTwo, ::testing::ValuesIn(kYesTwo),
+INSTANTIATE_TEST_SUITE_P(PrimeGuess, YesWrittenAsTwo, ::testing::ValuesIn(kYesTwo),
                          [](const ::testing::TestParamInfo<YesTwo>& info) {
                            return std::string(info.param.program).substr(12) + "_x" + std::to_string(info.param.x);
                          });
