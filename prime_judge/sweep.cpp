@@ -11,7 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
 #include <new>
 
 #include "primes.h"
@@ -28,6 +32,45 @@ std::vector<int> allowed_cpus() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0)
     for (int c = 0; c < CPU_SETSIZE; ++c)
       if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+// Idle and total time of every CPU so far, from /proc/stat; empty when it cannot be read.
+std::map<int, std::pair<double, double>> cpu_times() {
+  std::map<int, std::pair<double, double>> times;
+  std::ifstream in("/proc/stat");
+  std::string name;
+  while (in >> name) {
+    std::string rest;
+    std::getline(in, rest);
+    if (name.size() <= 3 || name.compare(0, 3, "cpu") != 0) continue;
+    std::istringstream fields(rest);
+    double v = 0, total = 0, idle = 0;
+    for (int i = 0; fields >> v; ++i) {
+      total += v;
+      if (i == 3 || i == 4) idle += v;  // idle, iowait
+    }
+    times[std::atoi(name.c_str() + 3)] = {idle, total};
+  }
+  return times;
+}
+
+// The CPUs we may use, the idlest first (over a tenth of a second), so that the jobs of a sweep
+// avoid CPUs that other work keeps busy: a job pinned to a busy CPU waits for it on every query.
+std::vector<int> cpus_by_idleness() {
+  std::vector<int> cpus = allowed_cpus();
+  const auto before = cpu_times();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto after = cpu_times();
+  auto idle = [&](int c) {
+    const auto a = before.find(c), b = after.find(c);
+    if (a == before.end() || b == after.end() || b->second.second <= a->second.second) return 0.0;
+    return (b->second.first - a->second.first) / (b->second.second - a->second.second);
+  };
+  std::vector<std::pair<double, int>> order;
+  for (int c : cpus) order.push_back({-idle(c), c});
+  std::stable_sort(order.begin(), order.end());
+  for (std::size_t i = 0; i < cpus.size(); ++i) cpus[i] = order[i].second;
   return cpus;
 }
 
@@ -81,13 +124,13 @@ void send(int fd, const std::string& message) {
 // once makes every thread wait for the others' copies of the shared address space.
 [[noreturn]] void work(const Options& options, const Settings& settings, Limits limits,
                        const std::vector<std::uint32_t>& xs, Shared& shared, SweepRun* runs, int fd, int cpu) {
+  start_watchdog();  // before the pin, which it need not share
   if (cpu >= 0) {
     cpu_set_t set;
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     if (::sched_setaffinity(0, sizeof set, &set) == 0) limits.cpu = cpu;  // the program inherits it too
   }
-  start_watchdog();
   for (;;) {
     const std::size_t i = shared.next.fetch_add(1);
     if (i >= xs.size()) break;
@@ -112,7 +155,7 @@ SweepSummary run_sweep(const Options& options) {
   std::vector<std::uint32_t> xs;
   for (std::uint32_t p : primes())
     if (p >= options.from && p <= options.to) xs.push_back(p);
-  const std::vector<int> cpus = allowed_cpus();
+  const std::vector<int> cpus = options.pin ? cpus_by_idleness() : allowed_cpus();
   unsigned jobs = options.jobs ? options.jobs : static_cast<unsigned>(std::max<std::size_t>(cpus.size(), 1));
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, xs.size()));
 
