@@ -23,10 +23,12 @@ Measurement measure(std::span<const std::string> argv, const std::filesystem::pa
     options.in = Stream::file(input);
     options.out = Stream::discarded();
     options.err = Stream::discarded();
+    options.exact_usage = true;  // our own generated inputs must not count as the program's memory
     const auto start = clock::now();
     Child child(argv, options);
     const ExitStatus status = child.wait();
-    times.push_back(std::chrono::duration<double>(clock::now() - start).count());
+    const double outside = std::chrono::duration<double>(clock::now() - start).count();
+    times.push_back(status.wall_seconds > 0 ? status.wall_seconds : outside);
     if (!status.success()) {
       throw std::runtime_error(argv[0] + " on " + input.string() + " ended with " + status.describe());
     }

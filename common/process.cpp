@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "launch_record.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -47,6 +49,18 @@ ExitStatus decode(int raw, const rusage& ru) {
   _exit(127);
 }
 
+// ck_launch beside the running executable, or empty when there is none.
+const std::string& launcher_path() {
+  static const std::string path = [] {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string();
+    auto p = self.parent_path() / "ck_launch";
+    return ::access(p.c_str(), X_OK) == 0 ? p.string() : std::string();
+  }();
+  return path;
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -59,9 +73,7 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
   if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
   ignore_sigpipe_once();
 
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  const bool launch = options.exact_usage && !launcher_path().empty();
 
   // Child-side descriptors for 0, 1, 2 and our ends of the pipes.
   int child_fd[3] = {-1, -1, -1};
@@ -109,12 +121,30 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
     throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
   }
 
-  pid_t pid = ::fork();
-  if (pid < 0) {
+  int usage[2] = {-1, -1};
+  if (launch && ::pipe2(usage, O_CLOEXEC) != 0) {
     int e = errno;
     cleanup();
     ::close(report[0]);
     ::close(report[1]);
+    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(e));
+  }
+
+  // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
+  std::vector<std::string> launch_args;
+  if (launch) launch_args = {launcher_path(), std::to_string(report[1]), std::to_string(usage[1])};
+  std::vector<char*> args;
+  for (auto& a : launch_args) args.push_back(a.data());
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    int e = errno;
+    cleanup();
+    for (int fd : {report[0], report[1], usage[0], usage[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     throw std::runtime_error(std::string("cannot fork: ") + std::strerror(e));
   }
   if (pid == 0) {
@@ -141,6 +171,10 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
       CPU_SET(options.cpu, &set);
       if (::sched_setaffinity(0, sizeof set, &set) != 0) child_fail(report[1]);
     }
+    if (launch) {
+      // The launcher keeps both descriptors across its exec; it hands the first one on.
+      if (::fcntl(report[1], F_SETFD, 0) != 0 || ::fcntl(usage[1], F_SETFD, 0) != 0) child_fail(report[1]);
+    }
     if (std::strchr(args[0], '/')) {
       ::execv(args[0], args.data());
     } else {
@@ -150,6 +184,7 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
   }
 
   ::close(report[1]);
+  if (launch) ::close(usage[1]);
   for (int i = 0; i < 3; ++i) close_fd(child_fd[i]);
   int child_errno = 0;
   ssize_t got;
@@ -161,6 +196,7 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
   in_ = ours[0];
   out_ = ours[1];
   err_ = ours[2];
+  usage_ = usage[0];
   if (got > 0) {
     wait();
     release();
@@ -169,9 +205,14 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
 }
 
 Child::Child(Child&& other) noexcept
-    : pid_(other.pid_), in_(other.in_), out_(other.out_), err_(other.err_), status_(other.status_) {
+    : pid_(other.pid_),
+      in_(other.in_),
+      out_(other.out_),
+      err_(other.err_),
+      usage_(other.usage_),
+      status_(other.status_) {
   other.pid_ = -1;
-  other.in_ = other.out_ = other.err_ = -1;
+  other.in_ = other.out_ = other.err_ = other.usage_ = -1;
   other.status_.reset();
 }
 
@@ -182,9 +223,10 @@ Child& Child::operator=(Child&& other) noexcept {
     in_ = other.in_;
     out_ = other.out_;
     err_ = other.err_;
+    usage_ = other.usage_;
     status_ = other.status_;
     other.pid_ = -1;
-    other.in_ = other.out_ = other.err_ = -1;
+    other.in_ = other.out_ = other.err_ = other.usage_ = -1;
     other.status_.reset();
   }
   return *this;
@@ -200,6 +242,7 @@ void Child::release() {
     ::kill(pid_, SIGKILL);
     wait();
   }
+  close_fd(usage_);
   pid_ = -1;
 }
 
@@ -219,8 +262,28 @@ ExitStatus Child::wait() {
   do {
     r = ::wait4(pid_, &raw, 0, &ru);
   } while (r < 0 && errno == EINTR);
-  status_ = r == pid_ ? decode(raw, ru) : ExitStatus{};
+  status_ = r == pid_ ? finish(raw, ru) : ExitStatus{};
   return *status_;
+}
+
+// The status of an ended child; through the launcher, the program's own record when the
+// launcher lived to write it.
+ExitStatus Child::finish(int raw, const rusage& ru) {
+  if (usage_ < 0) return decode(raw, ru);
+  UsageRecord record{};
+  ssize_t got;
+  do {
+    got = ::read(usage_, &record, sizeof record);
+  } while (got < 0 && errno == EINTR);
+  close_fd(usage_);
+  if (got != static_cast<ssize_t>(sizeof record)) return decode(raw, ru);
+  rusage own{};
+  own.ru_utime = {record.user_usec / 1000000, record.user_usec % 1000000};
+  own.ru_stime = {record.system_usec / 1000000, record.system_usec % 1000000};
+  own.ru_maxrss = record.peak_rss_kib;
+  ExitStatus s = decode(record.raw_status, own);
+  s.wall_seconds = static_cast<double>(record.wall_nsec) * 1e-9;
+  return s;
 }
 
 std::optional<ExitStatus> Child::try_wait() {
@@ -228,7 +291,7 @@ std::optional<ExitStatus> Child::try_wait() {
   int raw = 0;
   rusage ru{};
   pid_t r = ::wait4(pid_, &raw, WNOHANG, &ru);
-  if (r == pid_) status_ = decode(raw, ru);
+  if (r == pid_) status_ = finish(raw, ru);
   return status_;
 }
 
@@ -238,6 +301,7 @@ RunResult run(std::span<const std::string> argv, std::string_view input, const R
   spawn.memory_limit_bytes = options.memory_limit_bytes;
   spawn.stack_limit_bytes = options.stack_limit_bytes;
   spawn.cpu = options.cpu;
+  spawn.exact_usage = options.exact_usage;
   const auto start = clock::now();
   const auto deadline = start + options.timeout;
   Child child(argv, spawn);

@@ -13,6 +13,7 @@
 // Tested by process_test.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -32,7 +33,8 @@ struct ExitStatus {
   int signal = 0;       // signal number when not exited
   double user_seconds = 0;
   double system_seconds = 0;
-  long peak_rss_kib = 0;  // maximum resident set size
+  long peak_rss_kib = 0;    // maximum resident set size
+  double wall_seconds = 0;  // the program's own run time, measured by the launcher (exact_usage only)
 
   bool success() const { return exited && code == 0; }
   double cpu_seconds() const { return user_seconds + system_seconds; }
@@ -57,6 +59,11 @@ struct SpawnOptions {
   long memory_limit_bytes = 0;  // RLIMIT_AS of the child when > 0
   long stack_limit_bytes = 0;   // RLIMIT_STACK of the child (its main thread's stack) when > 0
   int cpu = -1;                 // pin the child to this CPU when >= 0
+  // Start the program through the small ck_launch beside this executable, so that its peak
+  // memory is its own: Linux counts a forked child's inherited pages, and the peak of the
+  // process that calls exec, as the program's. Costs one more small exec. Without ck_launch
+  // beside us the program is started directly.
+  bool exact_usage = false;
 };
 
 class Child {
@@ -70,6 +77,7 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child();
 
+  // With exact_usage this is the launcher's pid; signals sent to it reach the program too.
   pid_t pid() const { return pid_; }
   // Our ends of the piped streams, or -1. Blocking unless the caller changes that.
   int stdin_fd() const { return in_; }
@@ -88,8 +96,10 @@ class Child {
 
  private:
   void release();
+  ExitStatus finish(int raw, const ::rusage& ru);
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
+  int usage_ = -1;  // the launcher's report, with exact_usage
   std::optional<ExitStatus> status_;
 };
 
@@ -99,6 +109,7 @@ struct RunOptions {
   long memory_limit_bytes = 0;
   long stack_limit_bytes = 0;
   int cpu = -1;
+  bool exact_usage = false;
 };
 
 struct RunResult {

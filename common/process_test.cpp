@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "testing.h"
 
@@ -99,6 +100,44 @@ TEST(Run, MissingProgramIsAOneLineError) {
 TEST(Run, ReportsPeakMemory) {
   auto r = fixture({"exit", "0"}, "");
   EXPECT_GT(r.status.peak_rss_kib, 0);
+}
+
+// A forked child starts with our resident pages and Linux keeps the peak across exec, so a
+// large parent would show as the program's memory; through the launcher it does not.
+TEST(ExactUsage, PeakMemoryIsTheProgramsOwnNotOurs) {
+  std::vector<char> ballast(256u << 20, 1);
+  for (std::size_t i = 0; i < ballast.size(); i += 4096) ballast[i] = static_cast<char>(i);
+  ck::RunOptions direct, exact;
+  exact.exact_usage = true;
+  auto inflated = fixture({"exit", "0"}, "", direct);
+  auto own = fixture({"exit", "0"}, "", exact);
+  EXPECT_GT(inflated.status.peak_rss_kib, 200 * 1024);
+  EXPECT_GT(own.status.peak_rss_kib, 0);
+  EXPECT_LT(own.status.peak_rss_kib, 64 * 1024);
+  EXPECT_GT(own.status.wall_seconds, 0);
+  EXPECT_EQ(ballast[4096], static_cast<char>(4096));
+}
+
+TEST(ExactUsage, LauncherPassesStatusStreamsAndErrorsThrough) {
+  ck::RunOptions exact;
+  exact.exact_usage = true;
+  auto r = fixture({"exit", "3"}, "", exact);
+  EXPECT_EQ(r.status.describe(), "exit status 3");
+  EXPECT_EQ(r.out, "out");
+  EXPECT_EQ(r.err, "err");
+  EXPECT_EQ(fixture({"segv"}, "", exact).status.describe(), "signal 11 (SIGSEGV)");
+  std::string input(1u << 20, 'z');
+  EXPECT_EQ(fixture({"echo"}, input, exact).out, input);
+  EXPECT_THROW(ck::run({bin("no_such_program")}, "", exact), std::runtime_error);
+}
+
+TEST(ExactUsage, KillingTheLauncherKillsTheProgram) {
+  ck::RunOptions exact;
+  exact.exact_usage = true;
+  exact.timeout = 300ms;
+  auto r = fixture({"linger"}, "", exact);  // its outputs are closed: only the kill ends it
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.status.signal, SIGKILL);
 }
 
 TEST(Child, HoldsADialogueOverBothPipes) {
