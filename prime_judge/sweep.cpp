@@ -110,6 +110,15 @@ struct Worker {
   std::string pending;
 };
 
+// Pins this thread to one CPU, or lets it run on any (cpu < 0).
+bool set_cpus(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (cpu < 0 || c == cpu) CPU_SET(c, &set);
+  return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 void send(int fd, const std::string& message) {
   for (std::size_t done = 0; done < message.size();) {
     const ssize_t n = ::write(fd, message.data() + done, message.size() - done);
@@ -125,18 +134,23 @@ void send(int fd, const std::string& message) {
 [[noreturn]] void work(const Options& options, const Settings& settings, Limits limits,
                        const std::vector<std::uint32_t>& xs, Shared& shared, SweepRun* runs, int fd, int cpu) {
   start_watchdog();  // before the pin, which it need not share
-  if (cpu >= 0) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    if (::sched_setaffinity(0, sizeof set, &set) == 0) limits.cpu = cpu;  // the program inherits it too
-  }
+  if (cpu >= 0 && set_cpus(cpu)) limits.cpu = cpu;  // the program inherits the pin too
   for (;;) {
     const std::size_t i = shared.next.fetch_add(1);
     if (i >= xs.size()) break;
-    FixedPrime hidden(xs[i]);
     try {
-      const Report r = judge_run(options.program, hidden, settings, limits, "fixed");
+      FixedPrime hidden(xs[i]);
+      Report r = judge_run(options.program, hidden, settings, limits, "fixed");
+      if (r.verdict == Verdict::time_limit_exceeded && limits.cpu >= 0) {
+        // Other work on the pinned CPU can starve a dialogue; the time limit counts only if the
+        // program runs out of time again where the scheduler may move it.
+        set_cpus(-1);
+        Limits free = limits;
+        free.cpu = -1;
+        FixedPrime again(xs[i]);
+        r = judge_run(options.program, again, settings, free, "fixed");
+        set_cpus(limits.cpu);
+      }
       runs[i] = {xs[i], r.verdict, r.asked};
       if (r.verdict != Verdict::accepted) send(fd, std::to_string(i) + "\t" + to_text(r) + "\n");
     } catch (const std::exception& e) {

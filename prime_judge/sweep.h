@@ -4,6 +4,8 @@
 // summary holds the verdict counts, the query counts (least, most, mean, how many above the
 // limit, the worst hidden number) and the first hidden numbers that were not accepted.
 // Runs past the query limit are still answered to the end, so the counts are the program's own.
+// A run that exceeds the time limit on its pinned CPU is run once more unpinned, and that second
+// verdict counts: other work on a CPU can starve a pinned dialogue.
 // Each job is a worker process of its own (see work() in sweep.cpp).
 // Tested by sweep_test.
 #pragma once

@@ -92,6 +92,13 @@ TEST(JudgeSweep, ReportsEveryFailingRun) {
   EXPECT_EQ(r.out.find("\n  x = 31: "), std::string::npos) << r.out;
 }
 
+TEST(JudgeSweep, TimeLimitHoldsOnTheSecondRunToo) {
+  const ck::RunResult r = sweep({"--primes", "2..30", "--time", "0.2", "--json"}, {"sleep"});
+  EXPECT_EQ(r.status.code, 1);
+  EXPECT_EQ(json_field(r.out, "verdicts"), "{\"time limit exceeded\": 10");
+  EXPECT_GE(std::stod(json_field(r.out, "wall_seconds")), 0.4);  // each run once pinned, once not
+}
+
 TEST(JudgeSweep, ProgramThatCannotStartStopsTheSweep) {
   const ck::RunResult r = ck::run({bin("prime_judge"), "--primes", "2..100", "--", "/nonexistent/program"}, "");
   EXPECT_EQ(r.status.code, 11);
