@@ -76,8 +76,10 @@ static void solve(long test) {
 static int body() {
   int t = 0;
   std::cin >> t;
-  for (long test = 1; t != 0; ++test) {
-    --t;
+  // The count runs down to 0; a negative count wraps as 32-bit arithmetic does (held unsigned,
+  // so the wrap is defined) and the tests go on until the input runs out.
+  for (unsigned left = static_cast<unsigned>(t), test = 1; left != 0; ++test) {
+    --left;
     solve(test);
   }
   return 0;

@@ -1,7 +1,6 @@
 // tree_tour_perftest: times both tree-tour programs on a deep path, a random tree and a run of
 // many small trees, beside the I/O floor of the same file (the io_floor tool reading every
 // token with the program's own stream set-up), with peak memory per vertex.
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,10 +97,6 @@ static int run(int argc, char** argv) {
     }
     inputs.push_back(write_input(dir, std::to_string(small_count) + " small", trees));
   }
-
-  // A child's peak memory as the system reports it includes what this process held when the
-  // child was started, so the generator's freed memory goes back to the system first.
-  malloc_trim(0);
 
   // bytes/vertex is the whole peak over the vertex count; net/vertex leaves out what the
   // floor's process holds too (the runtime's own few MiB).
