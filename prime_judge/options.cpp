@@ -132,8 +132,9 @@ Sweep (instead of a hidden number):
   --jobs N          runs at once (default: one per CPU); each run and its judging thread share
                     one CPU. Prints the verdict counts, the query counts (least, most, mean,
                     how many above the limit) and the first hidden numbers not accepted.
-                    A run over the time limit is run once more without the CPU pin (other
-                    work on its CPU may have starved it); the second verdict counts.
+                    Queries past the limit are still answered, so the counts are the
+                    program's own. A run over the time limit is run once more without the
+                    CPU pin (other work on its CPU may have starved it); that verdict counts.
 Limits:
   --queries Q       queries allowed (default 1000; 0: no limit)
   --time SEC        wall-clock limit of the program (default 10; fractions allowed)
