@@ -156,10 +156,9 @@ void Transcript::line(std::string_view bytes, bool well_formed) {
   }
 }
 
-void Transcript::reply(bool yes, std::string_view token, std::optional<std::size_t> candidates) {
+void Transcript::reply(std::string_view token, std::optional<std::size_t> candidates) {
   out_ << "< " << token;
   if (candidates) out_ << "    (" << *candidates << (*candidates == 1 ? " prime fits" : " primes fit") << ')';
-  (void)yes;
   out_ << '\n';
 }
 
@@ -167,8 +166,8 @@ void Transcript::note(std::string_view text) { out_ << "# " << text << '\n'; }
 
 Dialogue::Dialogue(Hidden& hidden, const Settings& settings, Transcript* transcript)
     : hidden_(hidden), settings_(settings), transcript_(transcript) {
-  const std::string token = std::to_string(settings.yes_reply);
-  yes_ = settings.pad_replies ? " \n\t " + token + " \n" : token + "\n";
+  yes_token_ = std::to_string(settings.yes_reply);
+  yes_ = settings.pad_replies ? " \n\t " + yes_token_ + " \n" : yes_token_ + "\n";
   no_ = settings.pad_replies ? " \n\t 0 \n" : "0\n";
   partial_.reserve(2 * kShownBytes);
 }
@@ -176,7 +175,7 @@ Dialogue::Dialogue(Hidden& hidden, const Settings& settings, Transcript* transcr
 void Dialogue::reply(std::uint64_t m, std::uint64_t r, std::string& replies) {
   const bool yes = hidden_.ask(m, r);
   replies += yes ? yes_ : no_;
-  if (transcript_) transcript_->reply(yes, yes ? std::to_string(settings_.yes_reply) : "0", hidden_.candidates());
+  if (transcript_) transcript_->reply(yes ? std::string_view(yes_token_) : "0", hidden_.candidates());
 }
 
 void Dialogue::fix(Verdict v, std::string_view line, std::string_view error, bool collect) {
@@ -216,7 +215,9 @@ void Dialogue::take_line(std::string_view line, std::string& replies) {
       ++asked_;
       if (settings_.query_limit != 0 && queries_ == settings_.query_limit) {
         fix(Verdict::query_limit_exceeded, line, {}, false);
-        if (transcript_) transcript_->note("query limit exceeded: no reply to this query");
+        if (transcript_)
+          transcript_->note(settings_.count_past_limit ? "query limit exceeded: answering on to count the queries"
+                                                       : "query limit exceeded: no reply to this query");
         if (settings_.count_past_limit) {
           phase_ = Phase::counting;
           reply(l.m, l.r, replies);

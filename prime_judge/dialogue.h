@@ -92,7 +92,7 @@ class Transcript {
  public:
   explicit Transcript(std::ostream& out) : out_(out) {}
   void line(std::string_view bytes, bool well_formed);  // a line the program wrote
-  void reply(bool yes, std::string_view token, std::optional<std::size_t> candidates);
+  void reply(std::string_view token, std::optional<std::size_t> candidates);
   void note(std::string_view text);  // "# text"
 
  private:
@@ -137,7 +137,7 @@ class Dialogue {
   Hidden& hidden_;
   Settings settings_;
   Transcript* transcript_;
-  std::string yes_, no_;
+  std::string yes_token_, yes_, no_;  // the token for a yes, and both replies as written
   Phase phase_ = Phase::talking;
   std::optional<Verdict> fixed_;
   bool answered_right_ = false;
