@@ -24,11 +24,11 @@
 #include "big_stack.h"
 #include "refuse.h"
 
-// Node pool for the sets of a test. The red-black tree nodes of std::set<int> and of
-// std::set<std::pair<int, int>> take 40 bytes each; the pool carves them in order from large
-// blocks, keeps freed nodes on a list for reuse (a node of `cand` mostly takes the place of a
-// collected one of `pos`), and after each test, when every set is gone, starts again at its
-// first block. There is no per-node malloc header and the nodes of `pos` lie in position order.
+// Node pools for the sets of a test. The red-black tree nodes of std::set<int> and of
+// std::set<std::pair<int, int>> take 40 bytes each; a pool carves them in order from large
+// blocks, keeps freed nodes on a list for reuse, and after each test, when every set is gone,
+// starts again at its first block. There is no per-node malloc header, and the nodes of `pos`
+// lie in position order.
 constexpr std::size_t kSlot = 40;
 constexpr std::size_t kBlockSlots = std::size_t{1} << 16;
 
@@ -39,6 +39,7 @@ struct Pool {
   std::vector<std::unique_ptr<Slot[]>> blocks;
   std::size_t next_block = 0;                  // first block not yet carved in this test
   Slot *carve = nullptr, *carve_end = nullptr;  // the unused part of the block being carved
+  std::size_t carved = 0;                      // slots carved in this test
   void* free_list = nullptr;
 
   void* take() {
@@ -52,6 +53,7 @@ struct Pool {
       carve = blocks[next_block++].get();
       carve_end = carve + kBlockSlots;
     }
+    ++carved;
     return carve++;
   }
   void give(void* s) {
@@ -63,46 +65,62 @@ struct Pool {
     free_list = nullptr;
     next_block = 0;
     carve = carve_end = nullptr;
+    carved = 0;
   }
 };
 
-static Pool pool;
+static Pool pos_pool, cand_pool;
+static std::size_t cand_room = 0;  // slots `cand` may carve from its own pool in this test
 
-template <class T>
+// A node of `cand` comes from its own free list, else from its own blocks while they hold fewer
+// than `cand_room` nodes, else from a slot that a collected element of `pos` gave back. So
+// `cand`, which every step searches, stays in a small dense region that the cache holds, and a
+// test never takes more than n + `cand_room` slots.
+static void* take_cand() {
+  if (!cand_pool.free_list && cand_pool.carved >= cand_room && pos_pool.free_list) return pos_pool.take();
+  return cand_pool.take();
+}
+
+template <class T, bool kCand>
 struct PoolAlloc {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = PoolAlloc<U, kCand>;
+  };
   PoolAlloc() = default;
   template <class U>
-  PoolAlloc(const PoolAlloc<U>&) {}
+  PoolAlloc(const PoolAlloc<U, kCand>&) {}
   static constexpr bool kFits = sizeof(T) <= kSlot && alignof(T) <= alignof(Pool::Slot);
   T* allocate(std::size_t k) {
     if constexpr (kFits) {
-      if (k == 1) return static_cast<T*>(pool.take());
+      if (k == 1) return static_cast<T*>(kCand ? take_cand() : pos_pool.take());
     }
     return std::allocator<T>().allocate(k);
   }
   void deallocate(T* p, std::size_t k) {
     if constexpr (kFits) {
-      if (k == 1) return pool.give(p);
+      if (k == 1) return (kCand ? cand_pool : pos_pool).give(p);
     }
     std::allocator<T>().deallocate(p, k);
   }
   template <class U>
-  bool operator==(const PoolAlloc<U>&) const {
+  bool operator==(const PoolAlloc<U, kCand>&) const {
     return true;
   }
 };
 
 constexpr const char* kName = "passes_ordered_sets";
 
-using PosSet = std::set<int, std::less<int>, PoolAlloc<int>>;
-using CandSet = std::set<std::pair<int, int>, std::less<std::pair<int, int>>, PoolAlloc<std::pair<int, int>>>;
-
+using PosSet = std::set<int, std::less<int>, PoolAlloc<int, false>>;
+using CandSet = std::set<std::pair<int, int>, std::less<std::pair<int, int>>, PoolAlloc<std::pair<int, int>, true>>;
 
 // The answer for one test whose n values are in `arr`.
-static int solve(int n, const std::vector<int>& arr) {
+static int solve(int n, std::vector<int> arr) {
   std::vector<PosSet> pos(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i < n; ++i) pos[arr[i]].insert(pos[arr[i]].end(), i);  // ascending: append
+  std::vector<int>().swap(arr);  // the sets hold all that is needed: release the values early
+  cand_room = static_cast<std::size_t>(n) / 8;
   if (pos[1].empty()) return -1;
 
   CandSet cand;
@@ -115,14 +133,17 @@ static int solve(int n, const std::vector<int>& arr) {
     ++limit;
     PosSet& pv = pos[v];
     auto next = pv.erase(pv.find(p));  // the first position of value v after p
-    cand.erase(it);
+    auto taken = cand.extract(it);     // its node is reused for the renewed candidate of v
     if (p < cur) ++passes;
     if (limit <= n && !pos[limit].empty()) {
       PosSet& pl = pos[limit];
       auto q = pl.lower_bound(p);
       cand.insert({q == pl.end() ? *pl.begin() : *q, limit});
     }
-    if (!pv.empty()) cand.insert({next == pv.end() ? *pv.begin() : *next, v});
+    if (!pv.empty()) {
+      taken.value() = {next == pv.end() ? *pv.begin() : *next, v};
+      cand.insert(std::move(taken));
+    }
     cur = p;
   }
   return limit == n + 1 ? passes : -1;
@@ -143,8 +164,9 @@ static int body() {
         refuse(kName, i + 1, "value " + std::to_string(arr[j]) + where + std::to_string(n));
       }
     }
-    std::cout << solve(n, arr) << '\n';
-    pool.reset();  // every set of the test is gone
+    std::cout << solve(n, std::move(arr)) << '\n';
+    pos_pool.reset();  // every set of the test is gone
+    cand_pool.reset();
   }
   return 0;
 }

@@ -147,15 +147,17 @@ int main(int argc, char** argv) {
   }
 
   ck::bench::Table table({"program", "shape", "elements", "median", "floor", "ratio", "peak", "bytes/elem"});
+  // The figures with targets: ratio to the floor at or below `target` (the high end of the
+  // range where one is given), with a stretch goal of 0.7 of the low end.
   struct Headline {
     std::string program, shape;
-    double target;
+    double low, high;
     double ratio = 0;
   };
   long long ordered_sets_bytes = 0;  // the most peak memory per element of passes_ordered_sets
-  std::vector<Headline> headlines = {{"passes_ordered_sets", "repeats", 47},
-                                     {"passes_segment_tree", "permutation", 20},
-                                     {"passes_segment_bisect", "permutation", 70}};
+  std::vector<Headline> headlines = {{"passes_ordered_sets", "repeats", 32, 47},
+                                     {"passes_segment_tree", "permutation", 20, 20},
+                                     {"passes_segment_bisect", "permutation", 70, 70}};
   for (const Program& p : programs) {
     const auto& inputs = inputs_of_size[p.max_n == big ? 0 : 1];
     for (const Input& in : inputs) {
@@ -178,8 +180,9 @@ int main(int argc, char** argv) {
   table.print();
   std::cout << "\nmedian of " << args.runs << " run(s); ratio = median / floor of the same file\n";
   for (const Headline& h : headlines) {
-    std::cout << h.program << " on " << h.shape << ": " << ck::bench::fixed(h.ratio, 1) << "x (target <= "
-              << ck::bench::fixed(h.target, 0) << "x, stretch <= " << ck::bench::fixed(0.7 * h.target, 1) << "x)\n";
+    const std::string target = h.low == h.high ? ck::bench::fixed(h.low, 0) : ck::bench::fixed(h.low, 0) + "-" + ck::bench::fixed(h.high, 0);
+    std::cout << h.program << " on " << h.shape << ": " << ck::bench::fixed(h.ratio, 1) << "x (target <= " << target
+              << "x, stretch <= " << ck::bench::fixed(0.7 * h.low, 1) << "x)\n";
   }
   std::cout << "passes_ordered_sets peak memory: at most " << ordered_sets_bytes << " bytes per element (target <= 100)\n";
   return 0;
