@@ -64,9 +64,9 @@ static void upd(long long v, long long l, long long r, long long p, long long x)
 // left end in the left child and its right end in the right child, taking the entries of the
 // children that lie wholly inside. Loops instead of recursion, same results.
 static long long get(long long v, long long l, long long r, long long ql, long long qr) {
+  if (l >= qr || ql >= r) return kInf;
   long long m = 0;
-  while (true) {
-    if (l >= qr || ql >= r) return kInf;
+  while (true) {  // down to the node where the query splits, or that lies wholly inside it
     if (ql <= l && r <= qr) return tree[v];
     m = mid_of(l, r);
     if (qr <= m) {
