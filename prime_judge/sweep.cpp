@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -196,12 +198,15 @@ SweepSummary run_sweep(const Options& options) {
   const auto start = Clock::now();
 
   std::vector<Worker> workers;
+  const pid_t parent = ::getpid();
   for (unsigned k = 0; k < jobs; ++k) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe for a sweep worker");
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("cannot start a sweep worker");
     if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no orphaned workers if the sweep itself is killed
+      if (::getppid() != parent) ::_exit(kJudgeFailureExit);
       ::close(fds[0]);
       for (const Worker& w : workers) ::close(w.fd);
       const int cpu = options.pin && !cpus.empty() ? cpus[k % cpus.size()] : -1;
