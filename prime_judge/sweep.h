@@ -1,12 +1,12 @@
-// Sweep mode: the program judged once per prime of a range, several runs at once, each run's
-// judging thread and the program pinned to one CPU (a pipe round trip within one CPU costs a
-// fraction of one across CPUs). A progress bar goes to stderr when it is a terminal. The
-// summary holds the verdict counts, the query counts (least, most, mean, how many above the
-// limit, the worst hidden number) and the first hidden numbers that were not accepted.
+// Sweep mode: the program judged once per prime of a range, several runs at once. Each job is
+// a worker process of its own, pinned to one CPU (the idlest first) together with the programs
+// it starts: a pipe round trip within one CPU costs a fraction of one across CPUs. A progress
+// bar goes to stderr when it is a terminal. The summary holds the verdict counts, the query
+// counts (least, most, mean, how many above the limit, the worst hidden number) and the first
+// hidden numbers that were not accepted.
 // Runs past the query limit are still answered to the end, so the counts are the program's own.
 // A run that exceeds the time limit on its pinned CPU is run once more unpinned, and that second
 // verdict counts: other work on a CPU can starve a pinned dialogue.
-// Each job is a worker process of its own (see work() in sweep.cpp).
 // Tested by sweep_test.
 #pragma once
 
