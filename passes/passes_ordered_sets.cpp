@@ -7,7 +7,8 @@
 // allowed value, the first of them at or after the current position (wrapping to the start).
 // The next element is the first candidate at or after `cur`, or the very first one after a wrap,
 // and each wrap starts a new pass. Cost O(n log n) per test, whatever the number of passes.
-// The tree nodes of all sets come from a node pool (no per-node malloc).
+// The tree nodes come from node pools (no per-node malloc): peak memory is about 96 bytes per
+// element, most of it the n + 1 sets of `pos` and their nodes.
 //
 // Refuses (one line on stderr, exit 1) n < 1 and values outside 0..n, which index `pos`.
 // Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <numeric>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,6 +120,30 @@ Input many_small(const ck::bench::TempDir& dir, long long total, std::mt19937_64
   return in;
 }
 
+// Runs the program and the floor in turns, one run each at a time, so that a change in the
+// machine's load strikes both alike; medians of each, and the program's largest peak memory.
+struct Timing {
+  ck::bench::Measurement program, floor;
+};
+Timing measure_with_floor(std::span<const std::string> argv, const std::filesystem::path& input, int runs) {
+  std::vector<double> program, floor;
+  Timing t;
+  for (int i = 0; i < runs; ++i) {
+    floor.push_back(ck::bench::measure_floor(input, "fast", 1).median_seconds);
+    const ck::bench::Measurement m = ck::bench::measure(argv, input, 1);
+    program.push_back(m.median_seconds);
+    t.program.peak_rss_kib = std::max(t.program.peak_rss_kib, m.peak_rss_kib);
+  }
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  t.program.median_seconds = median(program);
+  t.floor.median_seconds = median(floor);
+  t.program.runs = t.floor.runs = runs;
+  return t;
+}
+
 struct Program {
   std::string name;
   int max_n;
@@ -163,8 +188,7 @@ int main(int argc, char** argv) {
     for (const Input& in : inputs) {
       std::cout << "  " << p.name << " on " << in.shape << "..." << std::endl;
       const std::string argv_[] = {ck::bench::sibling(p.name)};
-      const ck::bench::Measurement floor = ck::bench::measure_floor(in.path, "fast", args.runs);
-      const ck::bench::Measurement m = ck::bench::measure(argv_, in.path, args.runs);
+      const auto [m, floor] = measure_with_floor(argv_, in.path, args.runs);
       const double ratio = m.median_seconds / floor.median_seconds;
       const double per_elem = static_cast<double>(m.peak_rss_kib) * 1024.0 / static_cast<double>(in.elements);
       table.add({p.name, in.shape, std::to_string(in.elements), ck::bench::millis(m.median_seconds),
