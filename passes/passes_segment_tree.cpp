@@ -66,10 +66,14 @@ struct SegTree {
     mn[v] = std::min(mn[2 * v + 1], mn[2 * v]);
   }
 
-  // A child with no position in the query would answer -1, so it is not entered.
+  // A child with no position in the query would answer -1, so it is not entered. A node that
+  // only partly overlaps the query is also given up when its minimum is above k: no position
+  // of its range, so none of its part of the query, holds a value of at most k, and the search
+  // inside it would answer -1 as well. (The pending additions above v are already passed down
+  // on the way to it, so mn[v] is the exact minimum.)
   int get(int v, int l, int r, int ql, int qr, int k) {
     if (qr <= l || r <= ql) return -1;
-    if (ql <= l && r <= qr && mn[v] > k) return -1;
+    if (mn[v] > k) return -1;
     if (r - l == 1) return l;
     push(v);
     const int m = mid_of(l, r);
