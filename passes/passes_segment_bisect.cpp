@@ -128,6 +128,9 @@ static void solve(long long test) {
   while (true) {
     long long pos_start = 0;
     while (true) {
+      // When nothing in the rest of the pass is collectable the bisection would only walk up to
+      // hi = n and find nothing there: one query over the rest tells the same at once.
+      if (get(0, 0, n, pos_start, n) > limit) break;
       long long lo = pos_start, hi = n;
       while (hi > lo + 1) {
         const long long mid = mid_of(lo, hi);
