@@ -159,8 +159,8 @@ TEST_P(PassCounterAgainstOracle, MatchesOnEverySmallArray) {
 
 TEST_P(PassCounterAgainstOracle, MatchesOnRandomArrays) {
   Rng rng(7001);
-  std::vector<Case> cases = random_cases(rng, kSanitized ? 1500 : 6000, 1, 14);
-  const std::vector<Case> medium = random_cases(rng, kSanitized ? 72 : 270, 20, 1500);
+  std::vector<Case> cases = random_cases(rng, kSanitized ? 5000 : 20000, 1, 14);
+  const std::vector<Case> medium = random_cases(rng, kSanitized ? 200 : 800, 20, 2000);
   cases.insert(cases.end(), medium.begin(), medium.end());
   // A long test ahead of short ones, again after the medium ones.
   cases.push_back({"long descending", descending(3000)});

@@ -5,7 +5,9 @@
 // First decides -1 from a sorted copy (some b_i > i + 1, 0-based). Otherwise it replays the
 // passes over a minimum segment tree in the fixed global table `tree` (root 0, children 2v+1 and
 // 2v+2): the leftmost collectable position at or after `pos_start` is found by bisection over
-// range minima, and a collected leaf is overwritten with a sentinel. All integers are 64-bit.
+// range minima (one query over the rest of the pass first, which ends the pass when nothing
+// there is collectable), and a collected leaf is overwritten with a sentinel. All integers are
+// 64-bit.
 // Cost O(n log^2 n) per test; the table holds n <= 262,144 and is never cleared between tests.
 //
 // Refuses (one line on stderr, exit 1) n < 1 and n > 262,144, which would index past `tree`.
