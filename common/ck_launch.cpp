@@ -56,6 +56,11 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   close(exec_fd);
+  // The program holds the standard streams; without our copies the far ends see their end
+  // (or a broken pipe) exactly when the program lets go of them.
+  close(0);
+  close(1);
+  close(2);
   ck::UsageRecord record{};
   rusage ru{};
   int raw = 0;

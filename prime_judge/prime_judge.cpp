@@ -48,6 +48,9 @@ int single(const Options& o) {
   }
   Limits limits = o.limits;
   limits.forward_stderr = true;
+  // One run can afford the launcher's extra exec, and a jury reads its memory figure; the
+  // sweep starts programs directly, its summary shows no memory.
+  limits.exact_usage = true;
   start_watchdog();
   if (o.pin) {
     const int cpu = ::sched_getcpu();

@@ -202,6 +202,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   ck::SpawnOptions spawn;
   spawn.memory_limit_bytes = limits.memory_mib << 20;
   spawn.cpu = limits.cpu;
+  spawn.exact_usage = limits.exact_usage;
   Dialogue dialogue(hidden, settings, transcript);
   Watchdog& watchdog = Watchdog::get();
 

@@ -23,6 +23,7 @@ struct Limits {
   long memory_mib = 0;          // address-space limit; 0: none
   int cpu = -1;                 // pin the program to this CPU (the caller pins itself)
   bool forward_stderr = false;  // copy the program's standard error to ours as it comes
+  bool exact_usage = false;     // start it through ck_launch so its peak memory is its own
 };
 
 // Starts the shared watchdog thread now, before the caller pins itself to one CPU, so that the
