@@ -3,12 +3,23 @@
 # ck_program(NAME SOURCE PROBLEM <problem> [INTERACTIVE] [JUDGE <target>])
 #   A deliverable: one source, linked with the shared big-stack runner, registered in the
 #   manifest that the sample checker and the benchmarks read (bin/programs.tsv).
+#   Outside the sanitizer build it is linked statically, as contest judges build solutions: a
+#   start-up without the dynamic loader costs about half as much, which counts when a judge
+#   sweep starts a program 78,498 times.
 # ck_test(NAME SOURCES... [LIBS ...] [DEPENDS targets...])
 #   A GoogleTest executable registered with CTest. It may start built programs: CK_BIN_DIR
 #   and CK_SOURCE_DIR are compiled in.
 
 set_property(GLOBAL PROPERTY CK_MANIFEST "")
 set_property(GLOBAL PROPERTY CK_PROGRAMS "")
+
+# Static linking for programs that are measured against each other (the sanitizers need the
+# dynamic runtime, so that build links dynamically).
+function(ck_link_static target)
+  if(NOT CK_SANITIZE)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
 
 function(ck_program name source)
   cmake_parse_arguments(P "INTERACTIVE" "PROBLEM;JUDGE" "" ${ARGN})
@@ -17,6 +28,7 @@ function(ck_program name source)
   endif()
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ck_big_stack)
+  ck_link_static(${name})
   set(kind batch)
   set(judge "-")
   if(P_INTERACTIVE)
