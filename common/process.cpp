@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace ck {
 namespace {
@@ -59,6 +62,49 @@ const std::string& launcher_path() {
     return ::access(p.c_str(), X_OK) == 0 ? p.string() : std::string();
   }();
   return path;
+}
+
+// posix_spawn with the child's standard streams (and the launcher's descriptors 3 and 4) set,
+// every signal at its default and unblocked, and, when cpu >= 0, the CPU pin, which a child
+// takes from the thread that starts it. Returns the pid, or -errno.
+pid_t spawn_light(std::vector<char*>& args, const int (&child_fd)[3], const int (&launch_fd)[2], int cpu) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  for (int i = 0; i < 3; ++i) {
+    if (child_fd[i] >= 0) posix_spawn_file_actions_adddup2(&actions, child_fd[i], i);
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (launch_fd[k] >= 0) posix_spawn_file_actions_adddup2(&actions, launch_fd[k], 3 + k);
+  }
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  cpu_set_t saved;
+  const bool pin = cpu >= 0;
+  if (pin) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (::sched_getaffinity(0, sizeof saved, &saved) != 0 || ::sched_setaffinity(0, sizeof one, &one) != 0) {
+      const int e = errno;
+      posix_spawnattr_destroy(&attr);
+      posix_spawn_file_actions_destroy(&actions);
+      return -e;
+    }
+  }
+  pid_t pid = -1;
+  const int rc = std::strchr(args[0], '/') ? ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ)
+                                           : ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  if (pin) ::sched_setaffinity(0, sizeof saved, &saved);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -rc;
 }
 
 }  // namespace
@@ -130,58 +176,80 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
     throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(e));
   }
 
-  // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
+  // The launcher finds its two descriptors at 3 and 4. Copies at 10 and up are what the child
+  // duplicates from, so no stream descriptor can be in their way.
+  int launch_fd[2] = {-1, -1};
+  if (launch) {
+    launch_fd[0] = ::fcntl(report[1], F_DUPFD_CLOEXEC, 10);
+    launch_fd[1] = ::fcntl(usage[1], F_DUPFD_CLOEXEC, 10);
+  }
   std::vector<std::string> launch_args;
-  if (launch) launch_args = {launcher_path(), std::to_string(report[1]), std::to_string(usage[1])};
+  if (launch) launch_args = {launcher_path(), "3", "4"};
   std::vector<char*> args;
   for (auto& a : launch_args) args.push_back(a.data());
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    int e = errno;
+  auto close_all = [&] {
     cleanup();
-    for (int fd : {report[0], report[1], usage[0], usage[1]}) {
+    for (int fd : {report[0], report[1], usage[0], usage[1], launch_fd[0], launch_fd[1]}) {
       if (fd >= 0) ::close(fd);
     }
-    throw std::runtime_error(std::string("cannot fork: ") + std::strerror(e));
+  };
+
+  pid_t pid = -1;
+  if (options.memory_limit_bytes <= 0 && options.stack_limit_bytes <= 0) {
+    // Without limits to set, posix_spawn starts the child without copying our address space:
+    // its cost does not grow with our size as a fork's does.
+    pid = spawn_light(args, child_fd, launch_fd, options.cpu);
+    if (pid < 0) {
+      const int e = static_cast<int>(-pid);
+      close_all();
+      throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(e));
+    }
+  } else {
+    // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
+    pid = ::fork();
+    if (pid < 0) {
+      int e = errno;
+      close_all();
+      throw std::runtime_error(std::string("cannot fork: ") + std::strerror(e));
+    }
+    if (pid == 0) {
+      for (int i = 0; i < 3; ++i) {
+        if (child_fd[i] >= 0 && ::dup2(child_fd[i], i) < 0) child_fail(report[1]);
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (launch_fd[k] >= 0 && ::dup2(launch_fd[k], 3 + k) < 0) child_fail(report[1]);
+      }
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      ::sigaction(SIGPIPE, &dfl, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (options.memory_limit_bytes > 0) {
+        rlimit lim{static_cast<rlim_t>(options.memory_limit_bytes), static_cast<rlim_t>(options.memory_limit_bytes)};
+        if (::setrlimit(RLIMIT_AS, &lim) != 0) child_fail(report[1]);
+      }
+      if (options.stack_limit_bytes > 0) {
+        rlimit lim{static_cast<rlim_t>(options.stack_limit_bytes), static_cast<rlim_t>(options.stack_limit_bytes)};
+        if (::setrlimit(RLIMIT_STACK, &lim) != 0) child_fail(report[1]);
+      }
+      if (options.cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(options.cpu, &set);
+        if (::sched_setaffinity(0, sizeof set, &set) != 0) child_fail(report[1]);
+      }
+      if (std::strchr(args[0], '/')) {
+        ::execv(args[0], args.data());
+      } else {
+        ::execvp(args[0], args.data());
+      }
+      child_fail(report[1]);
+    }
   }
-  if (pid == 0) {
-    for (int i = 0; i < 3; ++i) {
-      if (child_fd[i] >= 0 && ::dup2(child_fd[i], i) < 0) child_fail(report[1]);
-    }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (options.memory_limit_bytes > 0) {
-      rlimit lim{static_cast<rlim_t>(options.memory_limit_bytes), static_cast<rlim_t>(options.memory_limit_bytes)};
-      if (::setrlimit(RLIMIT_AS, &lim) != 0) child_fail(report[1]);
-    }
-    if (options.stack_limit_bytes > 0) {
-      rlimit lim{static_cast<rlim_t>(options.stack_limit_bytes), static_cast<rlim_t>(options.stack_limit_bytes)};
-      if (::setrlimit(RLIMIT_STACK, &lim) != 0) child_fail(report[1]);
-    }
-    if (options.cpu >= 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      CPU_SET(options.cpu, &set);
-      if (::sched_setaffinity(0, sizeof set, &set) != 0) child_fail(report[1]);
-    }
-    if (launch) {
-      // The launcher keeps both descriptors across its exec; it hands the first one on.
-      if (::fcntl(report[1], F_SETFD, 0) != 0 || ::fcntl(usage[1], F_SETFD, 0) != 0) child_fail(report[1]);
-    }
-    if (std::strchr(args[0], '/')) {
-      ::execv(args[0], args.data());
-    } else {
-      ::execvp(args[0], args.data());
-    }
-    child_fail(report[1]);
-  }
+  for (int& fd : launch_fd) close_fd(fd);
 
   ::close(report[1]);
   if (launch) ::close(usage[1]);

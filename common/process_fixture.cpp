@@ -8,6 +8,8 @@
 //   stack-limit     print the soft RLIMIT_STACK in bytes
 //   lines           answer each input line "x" with "got x", flushing each
 //   linger          close stdout and stderr, then sleep forever
+//   setup           print the CPUs it may run on and whether SIGPIPE is at its default
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,6 +46,13 @@ int main(int argc, char** argv) {
   } else if (mode == "lines") {
     std::string line;
     while (std::getline(std::cin, line)) std::cout << "got " << line << std::endl;
+  } else if (mode == "setup") {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    std::cout << CPU_COUNT(&set) << " cpus, sigpipe " << (now.sa_handler == SIG_DFL ? "default" : "changed") << '\n';
   } else if (mode == "linger") {
     fclose(stdout);
     fclose(stderr);

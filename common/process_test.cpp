@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -83,6 +84,25 @@ TEST(Run, StackLimitReachesTheChild) {
   options.stack_limit_bytes = 8L << 20;
   auto r = fixture({"stack-limit"}, "", options);
   EXPECT_EQ(r.out, std::to_string(8L << 20) + "\n");
+}
+
+// Both ways of starting a child (posix_spawn, and fork when limits are set) give it the
+// requested CPU pin and the default SIGPIPE, which this process ignores; our own pin stays.
+TEST(Run, ChildGetsItsPinAndDefaultSignalsWhicheverWayItStarts) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  const int cpu = ::sched_getcpu();
+  for (long stack_limit : {0L, 8L << 20}) {
+    ck::RunOptions options;
+    options.cpu = cpu;
+    options.stack_limit_bytes = stack_limit;
+    EXPECT_EQ(fixture({"setup"}, "", options).out, "1 cpus, sigpipe default\n") << stack_limit;
+  }
+  auto unpinned = fixture({"setup"}, "");
+  EXPECT_EQ(unpinned.out, std::to_string(CPU_COUNT(&before)) + " cpus, sigpipe default\n");
+  cpu_set_t after;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
 TEST(Run, MissingProgramIsAOneLineError) {
