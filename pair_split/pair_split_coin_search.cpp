@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <random>
 
 #include "big_stack.h"
+#include "refuse.h"
 
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
@@ -71,9 +73,7 @@ static int body() {
   for (i64 tc = 0; tc < t; ++tc) {
     std::cin >> n;
     if (n < 0 || n > kMaxN) {
-      std::cout.flush();
-      std::cerr << "pair_split_coin_search: n = " << n << " is outside 0.." << kMaxN << "\n";
-      std::exit(1);
+      ck::refuse("pair_split_coin_search", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
     }
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> brr[i];

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "big_stack.h"
+#include "refuse.h"
 
 using i64 = std::int64_t;
 using u32 = std::uint32_t;
@@ -95,9 +97,7 @@ static int body() {
   for (i64 tc = 0; tc < t; ++tc) {
     std::cin >> n;
     if (n < 0 || n > kMaxN) {
-      std::cout.flush();
-      std::cerr << "pair_split_search: n = " << n << " is outside 0.." << kMaxN << "\n";
-      std::exit(1);
+      ck::refuse("pair_split_search", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
     }
     std::vector<i64> pos(static_cast<std::size_t>(2 * n));
     for (i64 k = 0; k < 2 * n; ++k) pos[k] = k;

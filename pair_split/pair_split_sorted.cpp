@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "big_stack.h"
+#include "refuse.h"
 
 using i32 = std::int32_t;
 using u32 = std::uint32_t;
@@ -41,9 +43,7 @@ static int body() {
   for (i32 tc = 0; tc < t; ++tc) {
     std::cin >> n;
     if (n < 0 || n > kMaxN) {
-      std::cout.flush();
-      std::cerr << "pair_split_sorted: n = " << n << " is outside 0.." << kMaxN << "\n";
-      std::exit(1);
+      ck::refuse("pair_split_sorted", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
     }
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> brr[i];

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 #ifndef PLAIN_LOOP
 #include <immintrin.h>
 #endif
 
 #include "big_stack.h"
+#include "refuse.h"
 
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
@@ -97,9 +99,7 @@ static int body() {
   for (i64 tc = 0; tc < t; ++tc) {
     std::cin >> n;
     if (n < 0 || n > kMaxN) {
-      std::cout.flush();
-      std::cerr << "pair_split_table: n = " << n << " is outside 0.." << kMaxN << "\n";
-      std::exit(1);
+      ck::refuse("pair_split_table", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
     }
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> brr[i];

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "passes_input.h"
 
 // Node pools for the sets of a test. The red-black tree nodes of std::set<int> and of
 // std::set<std::pair<int, int>> take 40 bytes each; a pool carves them in order from large

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "passes_input.h"
 
 constexpr long long kInf = 2000000333;  // above every limit the replay reaches
 constexpr long long kMaxN = 262144;     // the largest n whose layout fits in `tree`

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "passes_input.h"
 
 struct SegTree {
   std::vector<int> mn, lazy;

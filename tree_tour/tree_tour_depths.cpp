@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "big_stack.h"
+#include "tree_tour_input.h"
 #include "list_pool.h"
 
 using ll = std::int64_t;
@@ -27,14 +28,7 @@ static ll test;  // the number of the running test, for messages
 // Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
 // earlier answers are flushed, then one line on stderr and exit status 1.
 [[noreturn]] static void refuse(ll edge, ll value) {
-  std::cout.flush();
-  std::cerr << "tree_tour_depths: test " << test << ": ";
-  if (edge > 0) std::cerr << "edge " << edge << ": ";
-  if (!std::cin) std::cerr << "no " << (edge > 0 ? "vertex number" : "vertex count")
-                           << " (the input ends or holds something other than a 64-bit integer)\n";
-  else if (edge > 0) std::cerr << "vertex " << value << " is outside 1.." << n << '\n';
-  else std::cerr << "vertex count " << value << " is below 1\n";
-  std::exit(1);
+  refuse_input("tree_tour_depths", 64, test, edge, value, n);
 }
 
 // Writes into dist the depth of every vertex below v (entered from p), counted from dist[v].

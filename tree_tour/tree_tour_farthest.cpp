@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "big_stack.h"
+#include "tree_tour_input.h"
 #include "list_pool.h"
 
 using List = std::vector<int, list_pool::allocator<int>>;
@@ -19,13 +20,7 @@ using Lists = std::vector<List>;
 // Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
 // one line on stderr, exit status 1. Earlier answers are already flushed.
 [[noreturn]] static void refuse(long test, long edge, int value, int n) {
-  std::cerr << "tree_tour_farthest: test " << test << ": ";
-  if (edge > 0) std::cerr << "edge " << edge << ": ";
-  if (!std::cin) std::cerr << "no " << (edge > 0 ? "vertex number" : "vertex count")
-                           << " (the input ends or holds something other than a 32-bit integer)\n";
-  else if (edge > 0) std::cerr << "vertex " << value << " is outside 1.." << n << '\n';
-  else std::cerr << "vertex count " << value << " is below 1\n";
-  std::exit(1);
+  refuse_input("tree_tour_farthest", 32, test, edge, value, n);
 }
 
 // The greatest (distance, vertex) pair over the vertices reachable from v without stepping

@@ -1,17 +1,15 @@
-// Refusing input that would make a pass counter touch memory outside its storage (a size
-// below 1, a value or size beyond a table): the program writes the answers it has so far, one
-// line on stderr, and exits with status 1. Shared by the three pass counters.
+// Reading a pass counter's test size, and its refusals: the shared ck::refuse with the number
+// of the test at fault.
 #pragma once
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "refuse.h"
+
 // Writes "<program>: test <test>: <why>" to stderr after flushing the answers so far; exits 1.
 [[noreturn]] inline void refuse(const char* program, long long test, const std::string& why) {
-  std::cout.flush();
-  std::cerr << program << ": test " << test << ": " << why << '\n';
-  std::exit(1);
+  ck::refuse(program, "test " + std::to_string(test) + ": " + why);
 }
 
 // Reads the n of test `test`; refuses a missing n or one below 1.
