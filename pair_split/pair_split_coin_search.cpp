@@ -11,11 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <random>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "pair_split_input.h"
 
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
@@ -71,10 +70,7 @@ static int body() {
   i64 t = 0;
   std::cin >> t;
   for (i64 tc = 0; tc < t; ++tc) {
-    std::cin >> n;
-    if (n < 0 || n > kMaxN) {
-      ck::refuse("pair_split_coin_search", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
-    }
+    n = read_n("pair_split_coin_search", kMaxN);
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> brr[i];
     ans = 1'000'000'000'000'000'000;

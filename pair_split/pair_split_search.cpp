@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "pair_split_input.h"
 
 using i64 = std::int64_t;
 using u32 = std::uint32_t;
@@ -95,10 +94,7 @@ static int body() {
   i64 t = 0;
   std::cin >> t;
   for (i64 tc = 0; tc < t; ++tc) {
-    std::cin >> n;
-    if (n < 0 || n > kMaxN) {
-      ck::refuse("pair_split_search", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
-    }
+    n = read_n("pair_split_search", kMaxN);
     std::vector<i64> pos(static_cast<std::size_t>(2 * n));
     for (i64 k = 0; k < 2 * n; ++k) pos[k] = k;
     shuffle(pos);

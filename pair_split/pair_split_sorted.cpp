@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 
 #include "big_stack.h"
-#include "refuse.h"
+#include "pair_split_input.h"
 
 using i32 = std::int32_t;
 using u32 = std::uint32_t;
@@ -41,10 +40,7 @@ static int body() {
   i32 t = 0;
   std::cin >> t;
   for (i32 tc = 0; tc < t; ++tc) {
-    std::cin >> n;
-    if (n < 0 || n > kMaxN) {
-      ck::refuse("pair_split_sorted", "n = " + std::to_string(n) + " is outside 0.." + std::to_string(kMaxN));
-    }
+    n = read_n("pair_split_sorted", kMaxN);
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> brr[i];
     build();
