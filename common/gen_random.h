@@ -1,0 +1,138 @@
+// What the generators share: a random source whose every draw is written out here, so that a
+// seed gives the same test on every platform (the standard library's distributions differ
+// between implementations; the MT19937-64 engine itself is fixed by its published
+// parameters), and the reading of a generator's key=value arguments with their bounds.
+// Standard library only. Tested by the generators' tests (pinned hashes of their output).
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace gen {
+
+inline constexpr int kUsageExit = 2;
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+
+  std::uint64_t bits() { return engine_(); }
+
+  // Uniform in 0..bound-1 (bound >= 1), by rejection of the top partial range: unbiased.
+  std::uint64_t below(std::uint64_t bound) {
+    const std::uint64_t limit = bound == 0 ? 0 : UINT64_MAX - (UINT64_MAX % bound + 1) % bound;
+    for (;;) {
+      const std::uint64_t x = engine_();
+      if (x <= limit) return x % bound;
+    }
+  }
+  // Uniform in lo..hi (lo <= hi), any signed range.
+  long long uniform(long long lo, long long hi) {
+    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+    const std::uint64_t off = span == UINT64_MAX ? engine_() : below(span + 1);
+    return static_cast<long long>(static_cast<std::uint64_t>(lo) + off);
+  }
+  // True with probability num/den.
+  bool chance(std::uint64_t num, std::uint64_t den) { return below(den) < num; }
+  // Fisher-Yates, from the back.
+  template <class T>
+  void shuffle(std::vector<T>& v) {
+    for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[below(i)]);
+  }
+  template <class T>
+  const T& pick(const std::vector<T>& v) {
+    return v[below(v.size())];
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// The arguments of one generator call: GENERATOR key=value ... Every key must be taken by the
+// generator (done() refuses the rest); a value outside its range is refused with one line and
+// exit status 2, naming the limit it breaks.
+class Args {
+ public:
+  Args(std::string program, int argc, char** argv, int first) : program_(std::move(program)) {
+    for (int i = first; i < argc; ++i) {
+      const std::string_view a = argv[i];
+      const auto eq = a.find('=');
+      if (eq == std::string_view::npos || eq == 0) refuse("argument '" + std::string(a) + "' is not key=value");
+      for (const auto& kv : kv_)
+        if (kv.key == a.substr(0, eq)) refuse("'" + kv.key + "' is given twice");
+      kv_.push_back({std::string(a.substr(0, eq)), std::string(a.substr(eq + 1)), false});
+    }
+  }
+
+  bool has(std::string_view key) const {
+    for (const auto& kv : kv_)
+      if (kv.key == key) return true;
+    return false;
+  }
+  // The integer value of key, or fallback when absent; refused outside lo..hi. `why` says what
+  // the range is ("the problem's n_max").
+  long long integer(std::string_view key, long long fallback, long long lo, long long hi,
+                    std::string_view why = "the problem's limits") {
+    for (auto& kv : kv_) {
+      if (kv.key != key) continue;
+      kv.used = true;
+      char* end = nullptr;
+      errno = 0;
+      const long long v = std::strtoll(kv.value.c_str(), &end, 10);
+      if (kv.value.empty() || *end != '\0' || errno == ERANGE)
+        refuse(std::string(key) + "=" + kv.value + " is not an integer");
+      if (v < lo || v > hi)
+        refuse(std::string(key) + "=" + kv.value + " is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+               " (" + std::string(why) + ")");
+      return v;
+    }
+    if (fallback < lo || fallback > hi)
+      refuse(std::string(key) + " is needed (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+    return fallback;
+  }
+  // A required key.
+  long long required(std::string_view key, long long lo, long long hi, std::string_view why = "the problem's limits") {
+    if (!has(key)) refuse(std::string(key) + "=... is needed (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+    return integer(key, lo, lo, hi, why);
+  }
+  // The seed, required for every call.
+  std::uint64_t seed() {
+    for (auto& kv : kv_) {
+      if (kv.key != "seed") continue;
+      kv.used = true;
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long v = std::strtoull(kv.value.c_str(), &end, 10);
+      if (kv.value.empty() || *end != '\0' || errno == ERANGE || kv.value[0] == '-')
+        refuse("seed=" + kv.value + " is not a 64-bit unsigned integer");
+      return v;
+    }
+    refuse("seed=S is needed");
+  }
+  // Refuses keys that no one took.
+  void done() const {
+    for (const auto& kv : kv_)
+      if (!kv.used) refuse("unknown parameter '" + kv.key + "'");
+  }
+  [[noreturn]] void refuse(const std::string& why) const {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), why.c_str());
+    std::exit(kUsageExit);
+  }
+
+ private:
+  struct KeyValue {
+    std::string key, value;
+    bool used;
+  };
+  std::string program_;
+  std::vector<KeyValue> kv_;
+};
+
+}  // namespace gen

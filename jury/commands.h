@@ -1,0 +1,14 @@
+// The subcommands of `jury`, one source each; each adds itself to the command line and runs
+// when chosen. Exit status: 0 success, 1 a failed check, 2 a usage error.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace jury {
+
+void add_data_command(CLI::App& app);           // jury data
+void add_matrix_command(CLI::App& app);         // jury matrix
+void add_export_command(CLI::App& app);         // jury export
+void add_check_package_command(CLI::App& app);  // jury check-package
+
+}  // namespace jury

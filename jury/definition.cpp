@@ -1,0 +1,2 @@
+// Reading problem.yaml: not built yet.
+#include "definition.h"

@@ -1,0 +1,94 @@
+// A problem's definition, read from its problem.yaml: what the problem is (name, statement,
+// limits, time-limit policy, memory limit), which programs answer it with which expected
+// verdicts, and the generator calls that make its tests. Every mistake in the file (an
+// unknown key, a missing field, bounds that contradict each other, a group or program named
+// but not defined) is a DefinitionError whose message names the file, the line and the key:
+// "passes/problem.yaml:12: limits.n.max: ...".
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jury {
+
+struct DefinitionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One end of a bound: an integer, or the name of another bound of the same test (a_i <= n).
+struct BoundEnd {
+  std::optional<long long> value;
+  std::string ref;  // the other bound's name when value is empty
+};
+
+struct Bound {
+  std::string name;
+  std::optional<BoundEnd> min, max;
+  std::string doc;
+};
+
+// GENERATOR key=value ...
+struct Call {
+  std::string generator;
+  std::vector<std::pair<std::string, std::string>> args;
+  std::string text;  // as written in the definition
+};
+
+struct Group {
+  std::string name;  // "sample" for the sample group
+  std::vector<Call> calls;
+};
+
+enum class Verdict { accepted, wrong_answer, time_limit_exceeded, memory_limit_exceeded, run_time_error };
+// "accepted", "wrong_answer", ...; parse_verdict throws std::invalid_argument on other names.
+std::string verdict_name(Verdict v);
+Verdict parse_verdict(const std::string& name);
+
+struct Expectation {
+  Verdict verdict = Verdict::accepted;   // for every group not named below
+  std::map<std::string, Verdict> groups;  // group name -> verdict
+  std::string why;
+  Verdict in(const std::string& group) const {
+    const auto it = groups.find(group);
+    return it == groups.end() ? verdict : it->second;
+  }
+};
+
+struct TimePolicy {
+  double ac_to_time_limit = 2.0;
+  double time_limit_to_tle = 1.5;
+  double resolution = 1.0;
+  int repeats = 5;
+};
+
+struct Definition {
+  std::filesystem::path file;  // the problem.yaml
+  std::filesystem::path dir;   // its folder
+  std::string id;              // the folder's name: passes, tree_tour, prime_guess, pair_split
+  std::string name, package, uuid, type, statement;  // type: "batch" or "interactive"
+  std::vector<Bound> limits;
+  TimePolicy time;
+  long memory_mib = 1024;
+  std::string reference, validator, generator;
+  std::vector<std::pair<std::string, Expectation>> programs;  // in the file's order
+  Group sample;
+  std::vector<Group> groups;  // the secret groups, in the file's order
+
+  const Bound* bound(const std::string& name) const;
+  const Expectation* expectation(const std::string& program) const;
+  // The statement with {{NAME_min}} and {{NAME_max}} replaced by the limits.
+  std::string statement_text() const;
+};
+
+// Reads and checks one definition.
+Definition load_definition(const std::filesystem::path& yaml);
+// Every PROBLEM/problem.yaml below the repository's top folder, in a fixed order
+// (passes, tree_tour, prime_guess, pair_split, then any other in name order).
+std::vector<Definition> load_all(const std::filesystem::path& source_dir);
+
+}  // namespace jury

@@ -1,0 +1,22 @@
+// jury: the tools a jury uses on each problem as a whole. See jury/README.md and `jury --help`.
+#include <iostream>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"jury: test data, verdict matrix and packages of the contest problems"};
+  app.require_subcommand(1);
+  jury::add_data_command(app);
+  jury::add_matrix_command(app);
+  jury::add_export_command(app);
+  jury::add_check_package_command(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  return 0;
+}
