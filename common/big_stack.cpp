@@ -1,11 +1,16 @@
 #include "big_stack.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdio_ext.h>
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
+
+#include "refuse.h"
 
 namespace ck {
 namespace {
@@ -15,9 +20,18 @@ struct Call {
   int result;
 };
 
+// A refused allocation ends the run as a refusal does, with the out-of-memory status: the
+// answers written so far are kept. A container asked for more elements than it can ever hold
+// (std::length_error) is the same case. The program is named as it was started.
 void* trampoline(void* arg) {
   auto* call = static_cast<Call*>(arg);
-  call->result = call->body();
+  try {
+    call->result = call->body();
+  } catch (const std::bad_alloc&) {
+    refuse(program_invocation_short_name, kOutOfMemoryMessage, kOutOfMemoryExit);
+  } catch (const std::length_error&) {
+    refuse(program_invocation_short_name, kOutOfMemoryMessage, kOutOfMemoryExit);
+  }
   return nullptr;
 }
 

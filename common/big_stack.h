@@ -7,9 +7,14 @@
 // the whole process as usual. The standard C streams are set to caller locking, since only
 // the body's thread uses them: stream I/O costs what it costs a single-threaded process.
 //
+// A body that runs out of memory (std::bad_alloc, or std::length_error from a container asked
+// for more than it can hold) ends through ck::refuse with ck::kOutOfMemoryExit: the answers
+// written so far are flushed and one line names the program, never an abort.
+//
 // Cost: one thread creation. The stack is reserved address space: only the pages the
 // recursion touches become resident.
-// Tested by big_stack_test (a recursion about 30 times deeper than 8 MiB allows).
+// Tested by big_stack_test (a recursion of about 200 MiB, 25 times the default 8 MiB stack,
+// and a body that runs out of memory).
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,14 @@
 // Test fixture: recurses to the depth read from stdin, about 1 KiB of stack per level, and
 // prints the depth reached. With --main it recurses on the main thread instead of the
-// 256 MiB thread, to show that the same depth overflows the default stack.
+// 256 MiB thread, to show that the same depth overflows the default stack. Given "oom" or
+// "too-long" instead of a depth, it writes a line and then runs out of memory: an allocation
+// refused (std::bad_alloc), or a container asked for more than it can hold.
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "big_stack.h"
 
@@ -24,7 +30,20 @@ long dive(long level) {
 }
 
 int body() {
-  if (!(std::cin >> depth) || depth < 0) {
+  std::string token;
+  std::cin >> token;
+  if (token == "oom" || token == "too-long") {
+    std::cout << "written before\n";
+    if (token == "oom") throw std::bad_alloc();
+    std::vector<long> v(std::vector<long>().max_size() / 2 + 1);
+    return static_cast<int>(v.size());
+  }
+  try {
+    depth = std::stol(token);
+  } catch (const std::exception&) {
+    depth = -1;
+  }
+  if (depth < 0) {
     std::cerr << "big_stack_probe: expected a depth on stdin\n";
     return 1;
   }

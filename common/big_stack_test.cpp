@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "refuse.h"
 #include "testing.h"
 
 namespace {
@@ -30,6 +31,19 @@ TEST(BigStack, ResultOfTheBodyIsTheExitStatus) {
   EXPECT_TRUE(r.status.exited);
   EXPECT_EQ(r.status.code, 1);
   EXPECT_EQ(r.err, "big_stack_probe: expected a depth on stdin\n");
+}
+
+// Both ways of running out of memory end with the out-of-memory status and one line naming
+// the program, after what the body wrote before.
+TEST(BigStack, RunningOutOfMemoryKeepsTheOutputAndExitsWithItsStatus) {
+  const std::string argv[] = {bin("big_stack_probe")};
+  for (const char* input : {"oom", "too-long"}) {
+    SCOPED_TRACE(input);
+    auto r = ck::run(argv, input, program_options());
+    EXPECT_TRUE(r.status.exited && r.status.code == ck::kOutOfMemoryExit) << r.status.describe();
+    EXPECT_EQ(r.out, "written before\n");
+    EXPECT_EQ(r.err, "big_stack_probe: " + std::string(ck::kOutOfMemoryMessage) + "\n");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <string>
 #include <string_view>
 
 namespace ck {
@@ -22,6 +24,35 @@ inline constexpr std::string_view kOutOfMemoryMessage = "out of memory: an alloc
   std::cout.flush();
   std::cerr << program << ": " << why << '\n';
   std::exit(status);
+}
+
+// The width in bits of the integer type Int, for messages.
+template <class Int>
+inline constexpr int kBits = std::numeric_limits<Int>::digits + (std::numeric_limits<Int>::is_signed ? 1 : 0);
+
+// Whether a failed formatted read left `value` at an end of its type's range: the stream does
+// that for a token that is an integer too large for the type.
+template <class Int>
+bool clamped(Int value) {
+  return value == std::numeric_limits<Int>::max() || value == std::numeric_limits<Int>::min();
+}
+
+// Why the formatted read of `item` ("n", "a value", ...), an integer of `bits` bits, from
+// std::cin failed: the input ends there, or the token there is not such an integer (a token
+// beyond the type's range leaves the value clamped, which `was_clamped` tells).
+inline std::string read_failure(std::string_view item, int bits, bool was_clamped = false) {
+  if (std::cin.eof() && !was_clamped) return "the input ends where " + std::string(item) + " is due";
+  return std::string(item) + " is not a " + std::to_string(bits) + "-bit integer";
+}
+
+// Reads the test count, the first token of every input; one that is missing or does not fit an
+// Int is refused.
+template <class Int>
+Int read_test_count(std::string_view program) {
+  Int t = 0;
+  std::cin >> t;
+  if (!std::cin) refuse(program, read_failure("the test count", kBits<Int>, clamped(t)));
+  return t;
 }
 
 }  // namespace ck
