@@ -5,6 +5,7 @@
 // Standard library only. Tested by the generators' tests (pinned hashes of their output).
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -134,5 +135,21 @@ class Args {
   std::string program_;
   std::vector<KeyValue> kv_;
 };
+
+// `count` sizes, each in lo..hi, whose sum stays within `budget`: each drawn uniformly in what
+// the budget leaves once the later sizes have their lo, then shuffled so that no position is
+// favoured. Empty when even count x lo exceeds the budget.
+inline std::vector<long long> sizes(Random& rng, long long count, long long lo, long long hi, long long budget) {
+  std::vector<long long> out;
+  if (count < 1 || lo > hi || lo > budget / count) return out;
+  long long left = budget;
+  for (long long i = 0; i < count; ++i) {
+    const long long top = std::min(hi, left - (count - 1 - i) * lo);
+    out.push_back(rng.uniform(lo, top));
+    left -= out.back();
+  }
+  rng.shuffle(out);
+  return out;
+}
 
 }  // namespace gen
