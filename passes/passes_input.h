@@ -1,8 +1,9 @@
-// Reading a pass counter's test size, and its refusals: the shared ck::refuse with the number
-// of the test at fault.
+// Reading a pass counter's test, and its refusals: the shared ck::refuse with the number of
+// the test at fault.
 #pragma once
 
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "refuse.h"
@@ -12,12 +13,21 @@
   ck::refuse(program, "test " + std::to_string(test) + ": " + why);
 }
 
-// Reads the n of test `test`; refuses a missing n or one below 1.
+// Reads the n of test `test`; refuses a failed read (the input ends, the token is not an Int),
+// an n below 1 and one above `cap`, before anything is allocated for the test.
 template <class Int>
-Int read_n(const char* program, long long test) {
+Int read_n(const char* program, long long test, Int cap = std::numeric_limits<Int>::max()) {
   Int n = 0;
   std::cin >> n;
-  if (n < 1 && !std::cin) refuse(program, test, "n is missing or not an integer");
+  if (!std::cin) refuse(program, test, ck::read_failure("n", ck::kBits<Int>, ck::clamped(n)));
   if (n < 1) refuse(program, test, "n = " + std::to_string(n) + ", but a test needs n >= 1");
+  if (n > cap) refuse(program, test, "n = " + std::to_string(n) + " is above the capacity of " + std::to_string(cap));
   return n;
+}
+
+// After the values of test `test` are read: refuses the test if a read failed. (A failed read
+// leaves the later values of the test untouched, so nothing needs checking before this.)
+template <class Int>
+void check_values(const char* program, long long test) {
+  if (!std::cin) refuse(program, test, ck::read_failure("a value", ck::kBits<Int>));
 }

@@ -10,7 +10,9 @@
 // The tree nodes come from node pools (no per-node malloc): peak memory is about 96 bytes per
 // element, most of it the n + 1 sets of `pos` and their nodes.
 //
-// Refuses (one line on stderr, exit 1) n < 1 and values outside 0..n, which index `pos`.
+// Refuses (one line on stderr, exit 1) n < 1, n = 2^31 - 1 (the limit reaches n + 1), values
+// outside 0..n, which index `pos`, and input that ends or holds a token other than a 32-bit
+// integer where a test needs one.
 // Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.
 #include <cstddef>
 #include <cstdlib>
@@ -112,6 +114,7 @@ struct PoolAlloc {
 };
 
 constexpr const char* kName = "passes_ordered_sets";
+constexpr int kMaxN = 2147483646;  // `limit` ends at n + 1
 
 using PosSet = std::set<int, std::less<int>, PoolAlloc<int, false>>;
 using CandSet = std::set<std::pair<int, int>, std::less<std::pair<int, int>>, PoolAlloc<std::pair<int, int>, true>>;
@@ -153,18 +156,19 @@ static int solve(int n, std::vector<int> arr) {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  int t = 0;
-  std::cin >> t;
+  const int t = ck::read_test_count<int>(kName);
   for (int i = 0; i < t; ++i) {
-    const int n = read_n<int>(kName, i + 1);
+    const int n = read_n<int>(kName, i + 1, kMaxN);
     std::vector<int> arr(n);
     for (int j = 0; j < n; ++j) {
       std::cin >> arr[j];
       if (arr[j] < 0 || arr[j] > n) {
+        check_values<int>(kName, i + 1);  // a token beyond 32 bits reads as a clamped value
         const std::string where = " at position " + std::to_string(j + 1) + " is outside 0..";
         refuse(kName, i + 1, "value " + std::to_string(arr[j]) + where + std::to_string(n));
       }
     }
+    check_values<int>(kName, i + 1);
     std::cout << solve(n, std::move(arr)) << '\n';
     pos_pool.reset();  // every set of the test is gone
     cand_pool.reset();

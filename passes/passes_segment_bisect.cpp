@@ -10,7 +10,8 @@
 // 64-bit.
 // Cost O(n log^2 n) per test; the table holds n <= 262,144 and is never cleared between tests.
 //
-// Refuses (one line on stderr, exit 1) n < 1 and n > 262,144, which would index past `tree`.
+// Refuses (one line on stderr, exit 1) n < 1, n > 262,144, which would index past `tree`, and
+// input that ends or holds a token other than a 64-bit integer where a test needs one.
 // Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.
 #include <algorithm>
 #include <cstdlib>
@@ -111,10 +112,10 @@ static long long get(long long v, long long l, long long r, long long ql, long l
 
 // Reads and answers test number `test` (1-based, for error lines).
 static void solve(long long test) {
-  n = read_n<long long>(kName, test);
-  if (n > kMaxN) refuse(kName, test, "n = " + std::to_string(n) + " is above the capacity of 262144");
+  n = read_n<long long>(kName, test, kMaxN);
   a.assign(n, 0);
   for (long long i = 0; i < n; ++i) std::cin >> a[i];
+  check_values<long long>(kName, test);
   build(0, 0, n);
 
   std::vector<long long> sorted(a);
@@ -159,8 +160,7 @@ static void solve(long long test) {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  long long t = 0;
-  std::cin >> t;
+  const long long t = ck::read_test_count<long long>(kName);
   for (long long i = 0; i < t; ++i) {
     solve(i + 1);
   }

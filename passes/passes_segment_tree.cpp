@@ -9,7 +9,11 @@
 // first pass that collects nothing, and -1 is decided from the collected flags afterwards.
 // Cost O(n log n) per test; all integers are 32-bit.
 //
-// Refuses (one line on stderr, exit 1) n < 1, for which the tree has no root range.
+// Refuses (one line on stderr, exit 1) n < 1, for which the tree has no root range, and input
+// that ends or holds a token other than a 32-bit integer where a test needs one. The lift
+// keeps every sum within 32 bits only while a collected element is lifted once and above
+// every limit: so values below 0, which a lift can leave collectable again, are refused, and
+// so is n above 1,000,000,226 (a lifted 0 must stay above the last limit, n + 1).
 // Tested by passes_test and passes_random_test against a literal pass-by-pass oracle.
 #include <algorithm>
 #include <cstddef>
@@ -86,6 +90,10 @@ struct SegTree {
   }
 };
 
+constexpr const char* kName = "passes_segment_tree";
+constexpr int kLift = 1000000228;  // added to a collected element
+constexpr int kMaxN = kLift - 2;   // the last limit, n + 1, stays below every lifted value
+
 static int solve(int n, std::vector<int> values) {
   std::vector<int> used(n);
   SegTree tree(n);
@@ -98,7 +106,7 @@ static int solve(int n, std::vector<int> values) {
       const int j = tree.get(1, 0, n, pos_start, n, limit);
       if (j == -1) break;
       used[j] = 1;
-      tree.update(1, 0, n, j, j + 1, 1000000228);
+      tree.update(1, 0, n, j, j + 1, kLift);
       progress = true;
       ++limit;
       pos_start = j;  // the element at j is now out of reach, so the search may start on it
@@ -113,12 +121,18 @@ static int solve(int n, std::vector<int> values) {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  int t = 0;
-  std::cin >> t;
+  const int t = ck::read_test_count<int>(kName);
   for (int i = 0; i < t; ++i) {
-    const int n = read_n<int>("passes_segment_tree", i + 1);
+    const int n = read_n<int>(kName, i + 1, kMaxN);
     std::vector<int> arr(n);
-    for (int j = 0; j < n; ++j) std::cin >> arr[j];
+    for (int j = 0; j < n; ++j) {
+      std::cin >> arr[j];
+      if (arr[j] < 0) {
+        check_values<int>(kName, i + 1);  // a token beyond 32 bits reads as a clamped value
+        refuse(kName, i + 1, "value " + std::to_string(arr[j]) + " at position " + std::to_string(j + 1) + " is below 0");
+      }
+    }
+    check_values<int>(kName, i + 1);
     std::cout << solve(n, arr) << '\n';
   }
   return 0;

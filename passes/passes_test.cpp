@@ -146,17 +146,23 @@ TEST(PassCounters, RefuseWhatWouldReachOutsideTheirStorage) {
   } cases[] = {
       {"passes_ordered_sets", "2\n1\n1\n0\n", "1\n", "test 2: n = 0"},
       {"passes_ordered_sets", "1\n-4\n1 1 1 1\n", "", "test 1: n = -4"},
-      {"passes_ordered_sets", "2\n1\n1\n", "1\n", "test 2: n is missing"},
+      {"passes_ordered_sets", "2\n1\n1\n", "1\n", "test 2: the input ends where n is due"},
       {"passes_ordered_sets", "2\n2\n2 1\n3\n1 4 1\n", "2\n", "test 2: value 4 at position 2 is outside 0..3"},
       {"passes_ordered_sets", "1\n3\n1 1 -1\n", "", "test 1: value -1 at position 3 is outside 0..3"},
-      {"passes_ordered_sets", "1\n2\n1 99999999999\n", "", "outside 0..2"},
+      {"passes_ordered_sets", "1\n2\n1 99999999999\n", "", "test 1: a value is not a 32-bit integer"},
+      {"passes_ordered_sets", "2\n1\n1\n2147483647\n", "1\n", "test 2: n = 2147483647 is above the capacity of 2147483646"},
       {"passes_segment_bisect", "2\n1\n1\n0\n", "1\n", "test 2: n = 0"},
       {"passes_segment_bisect", "1\n-1\n", "", "test 1: n = -1"},
-      {"passes_segment_bisect", "2\n1\n1\n", "1\n", "test 2: n is missing"},
+      {"passes_segment_bisect", "2\n1\n1\n", "1\n", "test 2: the input ends where n is due"},
       {"passes_segment_bisect", "3\n2\n2 1\n262145\n1\n", "2\n", "test 2: n = 262145 is above"},
       {"passes_segment_tree", "2\n1\n1\n0\n", "1\n", "test 2: n = 0"},
       {"passes_segment_tree", "1\n-2147483648\n", "", "test 1: n = -2147483648"},
-      {"passes_segment_tree", "3\n1\n1\n2\n2 1\n", "1\n2\n", "test 3: n is missing"},
+      {"passes_segment_tree", "3\n1\n1\n2\n2 1\n", "1\n2\n", "test 3: the input ends where n is due"},
+      // A lift of 1,000,000,228 leaves a negative value collectable again, and its sums would
+      // leave 32 bits; a lifted 0 must stay above the last limit n + 1.
+      {"passes_segment_tree", "2\n1\n1\n3\n1 -1 2\n", "1\n", "test 2: value -1 at position 2 is below 0"},
+      {"passes_segment_tree", "2\n1\n1\n2\n-2000000455 1\n", "1\n", "test 2: value -2000000455 at position 1 is below 0"},
+      {"passes_segment_tree", "1\n1000000227\n", "", "test 1: n = 1000000227 is above the capacity of 1000000226"},
   };
   for (const auto& c : cases) {
     const ck::RunResult r = ck::testing::run_program(c.program, c.input);
