@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,14 +294,46 @@ TEST(JudgeReport, JsonHoldsTheAgreedKeysInOrderOnOneLine) {
   const prime_judge::Report r = prime_judge::make_report(d, facts, "fixed");
   const std::string json = prime_judge::to_json(r);
   EXPECT_EQ(json.find('\n'), std::string::npos);
-  std::size_t at = 0;
-  for (const char* key : {"\"verdict\": \"wrong answer\"", "\"x\": 19", "\"answer\": 17", "\"queries\": 1",
-                          "\"cpu_seconds\"", "\"wall_seconds\"", "\"memory_kib\"", "\"detail\""}) {
-    const std::size_t next = json.find(key, at);
-    ASSERT_NE(next, std::string::npos) << key << " in " << json;
-    at = next;
-  }
+  const auto j = nlohmann::ordered_json::parse(json);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : j.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"verdict", "x", "answer", "queries", "cpu_seconds", "wall_seconds",
+                                            "memory_kib", "hidden", "query_limit", "time_limit", "line", "bytes",
+                                            "status", "primes_left", "detail"}));
+  EXPECT_EQ(j["verdict"], "wrong answer");
+  EXPECT_EQ(j["x"], 19);
+  EXPECT_EQ(j["answer"], 17);
+  EXPECT_EQ(j["queries"], 1);
+  EXPECT_EQ(j["query_limit"], 1000);
+  EXPECT_TRUE(j["line"].is_null());
+  EXPECT_EQ(j["detail"], "the program answered 17, but x = 19 (after 1 query)");
   EXPECT_EQ(prime_judge::to_text(r).rfind("wrong answer: the program answered 17, but x = 19", 0), 0u);
+}
+
+// The program's stderr line goes into "detail" as it came: bytes that are not UTF-8 and control
+// characters must still give one line of ASCII that parses; seconds keep three decimals.
+TEST(JudgeReport, JsonStaysOneAsciiLineWhateverTheProgramWrote) {
+  FixedPrime hidden(19);
+  Dialogue d(hidden, {});
+  std::string replies;
+  d.feed("? 2 1\n", replies);
+  d.end_of_output();
+  prime_judge::RunFacts facts;
+  facts.status.exited = true;
+  facts.status.code = 1;
+  facts.end.failed = true;
+  facts.status.user_seconds = 0.0123456;
+  facts.wall_seconds = 1.98765;
+  facts.stderr_line = "bad \xff\xfe byte, \"quote\"\ttab \xc3\xa9";
+  const std::string json = prime_judge::to_json(prime_judge::make_report(d, facts, "fixed"));
+  EXPECT_EQ(json.find('\n'), std::string::npos);
+  EXPECT_TRUE(std::all_of(json.begin(), json.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) << json;
+  const auto j = nlohmann::json::parse(json);
+  EXPECT_EQ(j["verdict"], "runtime error");
+  const std::string detail = j["detail"];
+  EXPECT_NE(detail.find("bad \xef\xbf\xbd"), std::string::npos) << detail;  // U+FFFD for the bad bytes
+  EXPECT_NE(detail.find("\"quote\"\ttab \xc3\xa9"), std::string::npos) << detail;
+  EXPECT_EQ(j["wall_seconds"], 1.988);
 }
 
 TEST(JudgeReport, ExitCodesAreDistinctAndZeroOnlyForAccepted) {

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "primes.h"
@@ -27,8 +28,7 @@ TEST(JudgePrimes, AreEveryPrimeUpToOneMillion) {
   for (std::uint64_t v : {0u, 1u, 4u, 9u, 999999u, 1000003u}) EXPECT_FALSE(prime_judge::is_prime(v)) << v;
 }
 
-TEST(JudgePrimes, SeedGivesTheSamePrimeEveryTimeAndSeedsSpreadOverTheRange) {
-  EXPECT_EQ(prime_judge::prime_from_seed(5), prime_judge::prime_from_seed(5));
+TEST(JudgePrimes, SeedsSpreadOverTheRange) {
   std::set<std::uint32_t> drawn;
   std::uint32_t low = 0, high = 0;
   for (std::uint64_t seed = 0; seed < 2000; ++seed) {
@@ -41,6 +41,15 @@ TEST(JudgePrimes, SeedGivesTheSamePrimeEveryTimeAndSeedsSpreadOverTheRange) {
   // About 41,500 of the 78,498 primes lie below 500,000.
   EXPECT_NEAR(static_cast<double>(low) / 2000.0, 41538.0 / 78498.0, 0.05);
   EXPECT_GT(high, 0u);
+}
+
+// --seed promises the same prime for the same seed on every platform and build: these are the
+// primes the draw gives today, written down once, so a change to the generator, the rejection
+// bound or the prime list shows here.
+TEST(JudgePrimes, SeedsGiveTheirRecordedPrimes) {
+  const std::pair<std::uint64_t, std::uint32_t> recorded[] = {
+      {0, 908503}, {1, 92849}, {7, 392069}, {42, 856147}, {123456789, 642487}, {UINT64_MAX, 252913}};
+  for (const auto& [seed, prime] : recorded) EXPECT_EQ(prime_judge::prime_from_seed(seed), prime) << "seed " << seed;
 }
 
 TEST(JudgeFixedPrime, RepliesByTheResidueEvenForModuliAboveEveryX) {

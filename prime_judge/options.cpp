@@ -1,19 +1,23 @@
 #include "options.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
-#include <set>
 
 #include "primes.h"
 
 namespace prime_judge {
 namespace {
 
+std::string shown(std::string_view text) { return "'" + escape(text) + "'"; }
+
 template <typename T>
 T whole(std::string_view option, std::string_view text, T lo, T hi, std::string_view what) {
   T v{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi)
-    throw UsageError(std::string(option) + " takes " + std::string(what) + ", not '" + std::string(text) + "'");
+    throw UsageError(std::string(option) + " takes " + std::string(what) + ", not " + shown(text));
   return v;
 }
 
@@ -21,93 +25,132 @@ double seconds(std::string_view option, std::string_view text) {
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || !(v > 0) || v > 1e6)
-    throw UsageError(std::string(option) + " takes a number of seconds above 0 (fractions allowed), not '" +
-                     std::string(text) + "'");
+    throw UsageError(std::string(option) + " takes a number of seconds above 0 (fractions allowed), not " +
+                     shown(text));
   return v;
+}
+
+// CLI11's own errors in this command's words: the offending argument, on one line.
+std::string usage_message(const CLI::Error& e, const CLI::App& app) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+    for (const std::string& a : app.remaining())
+      if (a != "--") return "unknown option " + shown(a) + " (try --help)";
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    if (const auto at = what.find(" was given a disallowed flag override"); at != std::string::npos)
+      return "--" + what.substr(0, at) + " takes no value";
+    if (const auto colon = what.find(':'); colon != std::string::npos) return what.substr(0, colon) + " needs a value";
+  }
+  return escape(what);
 }
 
 }  // namespace
 
 Options parse_options(std::span<const std::string_view> args) {
   Options o;
-  std::set<std::string_view> seen;
-  int hidden = 0;
-  bool jobs = false;
-  std::size_t i = 0;
-  auto value = [&](std::string_view option) {
-    if (i + 1 >= args.size()) throw UsageError(std::string(option) + " needs a value");
-    return args[++i];
+  // Every option is collected as text, each occurrence kept, and read below, so that each
+  // mistake gets a message naming the option and what it takes.
+  CLI::App app("prime_judge");
+  app.set_help_flag();              // --help is an ordinary flag; help_text() holds the text
+  app.positionals_at_end();         // the first bare word starts the program and its arguments
+  CLI::Option* help = app.add_flag("-h,--help");
+  auto value = [&](const char* name) {
+    return app.add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   };
-  for (; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (a.empty() || a[0] != '-') break;  // the program itself
-    if (a != "--help" && a != "-h" && !seen.insert(a).second) throw UsageError(std::string(a) + " is given twice");
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--x") {
-      const std::string_view v = value(a);
-      o.x = whole<std::uint32_t>(a, v, 0, UINT32_MAX, "a prime from 2 to 1000000");
-      if (!is_prime(o.x)) throw UsageError("--x takes a prime from 2 to 1000000, not '" + std::string(v) + "'");
-      o.mode = Options::Mode::x;
-      ++hidden;
-    } else if (a == "--seed") {
-      o.seed = whole<std::uint64_t>(a, value(a), 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615");
-      o.mode = Options::Mode::seed;
-      ++hidden;
-    } else if (a == "--adaptive") {
-      o.mode = Options::Mode::adaptive;
-      ++hidden;
-    } else if (a == "--all") {
-      o.mode = Options::Mode::sweep;
-      ++hidden;
-    } else if (a == "--primes") {
-      const std::string_view v = value(a);
-      const auto dots = v.find("..");
-      if (dots == std::string_view::npos) throw UsageError("--primes takes a range A..B, not '" + std::string(v) + "'");
-      o.from = whole<std::uint32_t>(a, v.substr(0, dots), 0, UINT32_MAX, "a range A..B of whole numbers");
-      o.to = whole<std::uint32_t>(a, v.substr(dots + 2), 0, UINT32_MAX, "a range A..B of whole numbers");
-      if (o.from > o.to) throw UsageError("--primes " + std::string(v) + ": the range is empty (A > B)");
-      bool any = false;
-      for (std::uint32_t p : primes()) any = any || (p >= o.from && p <= o.to);
-      if (!any) throw UsageError("--primes " + std::string(v) + " holds no prime from 2 to 1000000");
-      o.mode = Options::Mode::sweep;
-      ++hidden;
-    } else if (a == "--jobs") {
-      o.jobs = whole<unsigned>(a, value(a), 1, 4096, "a number of jobs from 1 to 4096");
-      jobs = true;
-    } else if (a == "--queries") {
-      o.settings.query_limit = whole<std::uint64_t>(a, value(a), 0, UINT64_MAX, "a whole number of queries (0: no limit)");
-    } else if (a == "--time") {
-      o.limits.time_seconds = seconds(a, value(a));
-    } else if (a == "--memory") {
-      o.limits.memory_mib = whole<long>(a, value(a), 1, 1L << 24, "a whole number of MiB from 1 to 16777216");
-    } else if (a == "--output-limit") {
-      o.settings.output_limit = whole<std::uint64_t>(a, value(a), 0, UINT64_MAX, "a whole number of bytes (0: no limit)");
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--transcript") {
-      o.transcript = std::string(value(a));
-      if (o.transcript.empty()) throw UsageError("--transcript needs a file name");
-    } else if (a == "--pad-replies") {
-      o.settings.pad_replies = true;
-    } else if (a == "--yes-reply") {
-      o.settings.yes_reply = whole<std::int64_t>(a, value(a), INT64_MIN, INT64_MAX, "a decimal integer");
-    } else if (a == "--no-pin") {
-      o.pin = false;
-    } else {
-      throw UsageError("unknown option '" + std::string(a) + "' (try --help)");
-    }
+  auto flag = [&](const char* name) {
+    return app.add_flag(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->disable_flag_override();
+  };
+  CLI::Option* x = value("--x");
+  CLI::Option* seed = value("--seed");
+  CLI::Option* adaptive = flag("--adaptive");
+  CLI::Option* all = flag("--all");
+  CLI::Option* range = value("--primes");
+  CLI::Option* jobs = value("--jobs");
+  CLI::Option* queries = value("--queries");
+  CLI::Option* time = value("--time");
+  CLI::Option* memory = value("--memory");
+  CLI::Option* output_limit = value("--output-limit");
+  CLI::Option* json = flag("--json");
+  CLI::Option* transcript = value("--transcript");
+  CLI::Option* pad = flag("--pad-replies");
+  CLI::Option* yes = value("--yes-reply");
+  CLI::Option* no_pin = flag("--no-pin");
+  app.add_option("program", o.program);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::Error& e) {
+    throw UsageError(usage_message(e, app));
   }
-  if (o.help) return o;
-  for (; i < args.size(); ++i) o.program.emplace_back(args[i]);
+  const std::vector<std::string> left = app.remaining();  // holds "--" when it was given
+  const bool marked = std::ranges::find(left, "--") != left.end();
+  if (!marked && !o.program.empty() && o.program.front().starts_with('-'))
+    throw UsageError("unknown option " + shown(o.program.front()) + " (try --help)");
+  if (help->count() > 0) {
+    o.help = true;
+    o.program.clear();
+    return o;
+  }
+  for (const CLI::Option* opt : app.parse_order())
+    if (opt != help && !opt->get_positional() && opt->count() > 1) throw UsageError(opt->get_name() + " is given twice");
+
+  auto text = [](const CLI::Option* opt) -> std::string_view { return opt->results().front(); };
+  int hidden = 0;
+  if (*x) {
+    o.x = whole<std::uint32_t>("--x", text(x), 0, UINT32_MAX, "a prime from 2 to 1000000");
+    if (!is_prime(o.x)) throw UsageError("--x takes a prime from 2 to 1000000, not " + shown(text(x)));
+    o.mode = Options::Mode::x;
+    ++hidden;
+  }
+  if (*seed) {
+    o.seed = whole<std::uint64_t>("--seed", text(seed), 0, UINT64_MAX, "a whole number from 0 to 18446744073709551615");
+    o.mode = Options::Mode::seed;
+    ++hidden;
+  }
+  if (*adaptive) {
+    o.mode = Options::Mode::adaptive;
+    ++hidden;
+  }
+  if (*all) {
+    o.mode = Options::Mode::sweep;
+    ++hidden;
+  }
+  if (*range) {
+    const std::string_view v = text(range);
+    const auto dots = v.find("..");
+    if (dots == std::string_view::npos) throw UsageError("--primes takes a range A..B, not " + shown(v));
+    o.from = whole<std::uint32_t>("--primes", v.substr(0, dots), 0, UINT32_MAX, "a range A..B of whole numbers");
+    o.to = whole<std::uint32_t>("--primes", v.substr(dots + 2), 0, UINT32_MAX, "a range A..B of whole numbers");
+    if (o.from > o.to) throw UsageError("--primes " + escape(v) + ": the range is empty (A > B)");
+    if (std::ranges::none_of(primes(), [&](std::uint32_t p) { return p >= o.from && p <= o.to; }))
+      throw UsageError("--primes " + escape(v) + " holds no prime from 2 to 1000000");
+    o.mode = Options::Mode::sweep;
+    ++hidden;
+  }
+  if (*jobs) o.jobs = whole<unsigned>("--jobs", text(jobs), 1, 4096, "a number of jobs from 1 to 4096");
+  if (*queries)
+    o.settings.query_limit =
+        whole<std::uint64_t>("--queries", text(queries), 0, UINT64_MAX, "a whole number of queries (0: no limit)");
+  if (*time) o.limits.time_seconds = seconds("--time", text(time));
+  if (*memory) o.limits.memory_mib = whole<long>("--memory", text(memory), 1, 1L << 24, "a whole number of MiB from 1 to 16777216");
+  if (*output_limit)
+    o.settings.output_limit =
+        whole<std::uint64_t>("--output-limit", text(output_limit), 0, UINT64_MAX, "a whole number of bytes (0: no limit)");
+  o.json = json->count() > 0;
+  if (*transcript) {
+    o.transcript = std::string(text(transcript));
+    if (o.transcript.empty()) throw UsageError("--transcript needs a file name");
+  }
+  o.settings.pad_replies = pad->count() > 0;
+  if (*yes) o.settings.yes_reply = whole<std::int64_t>("--yes-reply", text(yes), INT64_MIN, INT64_MAX, "a decimal integer");
+  o.pin = no_pin->count() == 0;
+
   if (hidden == 0)
     throw UsageError("choose the hidden number: --x X, --seed S or --adaptive (or sweep with --all or --primes A..B)");
   if (hidden > 1) throw UsageError("--x, --seed, --adaptive, --all and --primes exclude each other");
-  if (jobs && o.mode != Options::Mode::sweep) throw UsageError("--jobs works only with --all or --primes");
+  if (*jobs && o.mode != Options::Mode::sweep) throw UsageError("--jobs works only with --all or --primes");
   if (!o.transcript.empty() && o.mode == Options::Mode::sweep)
     throw UsageError("--transcript works only with a single run, not with --all or --primes");
   if (o.program.empty()) throw UsageError("no program to judge: put it after '--'");

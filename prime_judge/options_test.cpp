@@ -29,18 +29,6 @@ TEST(JudgeOptions, ReadsASingleRun) {
   EXPECT_EQ(o.program, (std::vector<std::string>{"prog", "--x"}));
 }
 
-TEST(JudgeOptions, DefaultsMatchTheDocumentedOnes) {
-  const Options o = parse({"--adaptive", "--", "prog"});
-  EXPECT_EQ(o.mode, Options::Mode::adaptive);
-  EXPECT_EQ(o.settings.query_limit, 1000u);
-  EXPECT_DOUBLE_EQ(o.limits.time_seconds, 10.0);
-  EXPECT_EQ(o.limits.memory_mib, 0);
-  EXPECT_EQ(o.settings.output_limit, 16u << 20);
-  EXPECT_EQ(o.settings.yes_reply, 1);
-  EXPECT_FALSE(o.settings.pad_replies);
-  EXPECT_FALSE(o.json);
-}
-
 TEST(JudgeOptions, ReadsASweep) {
   Options o = parse({"--primes", "10..20", "--jobs", "3", "prog"});
   EXPECT_EQ(o.mode, Options::Mode::sweep);
@@ -54,7 +42,19 @@ TEST(JudgeOptions, ReadsASweep) {
   EXPECT_EQ(parse({"--seed", "18446744073709551615", "--", "p"}).seed, 18446744073709551615ULL);
 }
 
+TEST(JudgeOptions, TakesValuesAfterAnEqualsSignAndStopsAtTheProgram) {
+  const Options o = parse({"--x=23", "--queries=5", "prog", "--json", "--", "-h"});
+  EXPECT_EQ(o.x, 23u);
+  EXPECT_EQ(o.settings.query_limit, 5u);
+  EXPECT_FALSE(o.json);  // the program's own argument
+  EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.program, (std::vector<std::string>{"prog", "--json", "--", "-h"}));
+  EXPECT_EQ(parse({"--x", "2", "--", "-prog"}).program, std::vector<std::string>{"-prog"});
+  EXPECT_TRUE(parse({"--x", "19", "--help", "--x", "4"}).help);  // help wins over later mistakes
+}
+
 struct Bad {
+  const char* name;  // the test's name
   std::vector<std::string_view> args;
   const char* message;
 };
@@ -73,31 +73,54 @@ TEST_P(JudgeUsage, IsOneLineNamingTheMistake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, JudgeUsage, ::testing::Values(
-    Bad{{"--", "prog"}, "choose the hidden number"},
-    Bad{{"--x", "4", "--", "prog"}, "a prime from 2 to 1000000, not '4'"},
-    Bad{{"--x", "1", "--", "prog"}, "not '1'"},
-    Bad{{"--x", "1000003", "--", "prog"}, "not '1000003'"},
-    Bad{{"--x", "19x", "--", "prog"}, "not '19x'"},
-    Bad{{"--x", "-19", "--", "prog"}, "not '-19'"},
-    Bad{{"--x", "", "--", "prog"}, "not ''"},
-    Bad{{"--x"}, "--x needs a value"},
-    Bad{{"--x", "19", "--adaptive", "--", "prog"}, "exclude each other"},
-    Bad{{"--x", "19", "--all", "--", "prog"}, "exclude each other"},
-    Bad{{"--x", "19", "--x", "23", "--", "prog"}, "given twice"},
-    Bad{{"--x", "19"}, "no program"},
-    Bad{{"--x", "19", "--"}, "no program"},
-    Bad{{"--x", "19", "--queries", "-1", "--", "p"}, "--queries takes"},
-    Bad{{"--x", "19", "--time", "0", "--", "p"}, "--time takes"},
-    Bad{{"--x", "19", "--time", "ten", "--", "p"}, "--time takes"},
-    Bad{{"--x", "19", "--memory", "0", "--", "p"}, "--memory takes"},
-    Bad{{"--x", "19", "--yes-reply", "1.5", "--", "p"}, "--yes-reply takes"},
-    Bad{{"--x", "19", "--jobs", "2", "--", "p"}, "only with --all or --primes"},
-    Bad{{"--all", "--jobs", "0", "--", "p"}, "--jobs takes"},
-    Bad{{"--all", "--transcript", "t", "--", "p"}, "only with a single run"},
-    Bad{{"--primes", "20", "--", "p"}, "a range A..B"},
-    Bad{{"--primes", "20..10", "--", "p"}, "the range is empty"},
-    Bad{{"--primes", "24..28", "--", "p"}, "holds no prime"},
-    Bad{{"--x", "19", "--verbose", "--", "p"}, "unknown option '--verbose'"}));
+    Bad{"NoHiddenNumber", {"--", "prog"}, "choose the hidden number"},
+    Bad{"XNotPrime", {"--x", "4", "--", "prog"}, "a prime from 2 to 1000000, not '4'"},
+    Bad{"XOne", {"--x", "1", "--", "prog"}, "not '1'"},
+    Bad{"XPrimeAboveMillion", {"--x", "1000003", "--", "prog"}, "not '1000003'"},
+    Bad{"XTrailingLetter", {"--x", "19x", "--", "prog"}, "not '19x'"},
+    Bad{"XNegative", {"--x", "-19", "--", "prog"}, "not '-19'"},
+    Bad{"XEmpty", {"--x", "", "--", "prog"}, "not ''"},
+    Bad{"XWithoutValue", {"--x"}, "--x needs a value"},
+    Bad{"XAndAdaptive", {"--x", "19", "--adaptive", "--", "prog"}, "exclude each other"},
+    Bad{"XAndAll", {"--x", "19", "--all", "--", "prog"}, "exclude each other"},
+    Bad{"XTwice", {"--x", "19", "--x", "23", "--", "prog"}, "--x is given twice"},
+    Bad{"FlagTwice", {"--x", "19", "--json", "--json", "--", "prog"}, "--json is given twice"},
+    Bad{"FlagWithValue", {"--x", "19", "--json=yes", "--", "prog"}, "--json takes no value"},
+    Bad{"NoProgram", {"--x", "19"}, "no program"},
+    Bad{"NothingAfterMarker", {"--x", "19", "--"}, "no program"},
+    Bad{"QueriesNegative", {"--x", "19", "--queries", "-1", "--", "p"}, "--queries takes"},
+    Bad{"TimeZero", {"--x", "19", "--time", "0", "--", "p"}, "--time takes"},
+    Bad{"TimeInWords", {"--x", "19", "--time", "ten", "--", "p"}, "--time takes"},
+    Bad{"MemoryZero", {"--x", "19", "--memory", "0", "--", "p"}, "--memory takes"},
+    Bad{"YesReplyFraction", {"--x", "19", "--yes-reply", "1.5", "--", "p"}, "--yes-reply takes"},
+    Bad{"JobsWithoutSweep", {"--x", "19", "--jobs", "2", "--", "p"}, "only with --all or --primes"},
+    Bad{"JobsZero", {"--all", "--jobs", "0", "--", "p"}, "--jobs takes"},
+    Bad{"TranscriptOfSweep", {"--all", "--transcript", "t", "--", "p"}, "only with a single run"},
+    Bad{"PrimesNotARange", {"--primes", "20", "--", "p"}, "a range A..B"},
+    Bad{"PrimesReversed", {"--primes", "20..10", "--", "p"}, "the range is empty"},
+    Bad{"PrimesWithoutPrime", {"--primes", "24..28", "--", "p"}, "holds no prime"},
+    Bad{"UnknownLong", {"--x", "19", "--verbose", "--", "p"}, "unknown option '--verbose'"},
+    Bad{"UnknownShort", {"--x", "19", "-v", "--", "p"}, "unknown option '-v'"},
+    Bad{"UnknownBeforeProgram", {"--x", "19", "-5", "p"}, "unknown option '-5'"},
+    Bad{"UnknownWithLineFeed", {"--x", "19", "--a\nb", "p"}, "unknown option '--a\\nb'"}),
+    [](const ::testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+
+// The defaults the help states are the ones the parser leaves in place.
+TEST(JudgeOptions, HelpStatesTheDefaultsInForce) {
+  const Options o = parse({"--adaptive", "--", "prog"});
+  const std::string help = prime_judge::help_text();
+  for (const std::string& stated :
+       {"queries allowed (default " + std::to_string(o.settings.query_limit) + ";",
+        "wall-clock limit of the program (default " + std::to_string(static_cast<int>(o.limits.time_seconds)) + ";",
+        "in all (default " + std::to_string(o.settings.output_limit) + ";",
+        "write the integer N for a yes instead of " + std::to_string(o.settings.yes_reply)})
+    EXPECT_NE(help.find(stated), std::string::npos) << stated;
+  EXPECT_EQ(o.limits.memory_mib, 0);  // "none by default"
+  EXPECT_NE(help.find("address-space limit of the program (none by default"), std::string::npos);
+  EXPECT_TRUE(o.pin);
+  EXPECT_FALSE(o.json);
+  EXPECT_FALSE(o.settings.pad_replies);
+}
 
 TEST(JudgeOptions, HelpNamesEveryOptionAndExitStatus) {
   EXPECT_TRUE(parse({"--help"}).help);

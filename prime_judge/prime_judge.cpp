@@ -2,14 +2,13 @@
 // prints one verdict line or one JSON object and exits with the verdict's status; a sweep
 // (--all, --primes) judges the program once per prime and prints a summary. See --help.
 // Tested by judge_process_test and sweep_test.
-#include <sched.h>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "cpu_pin.h"
 #include "options.h"
 #include "primes.h"
 #include "session.h"
@@ -52,13 +51,7 @@ int single(const Options& o) {
   // sweep starts programs directly, its summary shows no memory.
   limits.exact_usage = true;
   start_watchdog();
-  if (o.pin) {
-    const int cpu = ::sched_getcpu();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    if (cpu >= 0 && ::sched_setaffinity(0, sizeof set, &set) == 0) limits.cpu = cpu;
-  }
+  if (o.pin) limits.cpu = ck::pin_to_current_cpu();
   const Report r = judge_run(o.program, *hidden, o.settings, limits, kind, transcript.get());
   if (transcript) {
     transcript->note(to_text(r));

@@ -1,16 +1,15 @@
 #include "report.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
+#include <cmath>
 
 namespace prime_judge {
 
 namespace {
 
-std::string fixed3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
-}
+// Seconds in the JSON object: rounded to the millisecond, which is all a reader can use.
+double millisecond_rounded(double v) { return std::round(v * 1000) / 1000; }
 
 std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -63,11 +62,7 @@ std::string detail_for(const Report& r, const Dialogue& d, const RunFacts& f) {
 
 }  // namespace
 
-std::string seconds_text(double s) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, s < 10 ? "%.3f s" : "%.1f s", s);
-  return buf;
-}
+std::string seconds_text(double s) { return s < 10 ? fmt::format("{:.3f} s", s) : fmt::format("{:.1f} s", s); }
 
 Report make_report(const Dialogue& d, const RunFacts& f, std::string_view hidden_kind) {
   Report r;
@@ -97,56 +92,37 @@ Report make_report(const Dialogue& d, const RunFacts& f, std::string_view hidden
 }
 
 std::string to_text(const Report& r) {
-  std::string s(verdict_name(r.verdict));
-  s += ": " + r.detail;
-  char figures[96];
-  std::snprintf(figures, sizeof figures, " [%s, cpu %s, %.1f MiB]", seconds_text(r.wall_seconds).c_str(),
-                seconds_text(r.cpu_seconds).c_str(), static_cast<double>(r.memory_kib) / 1024.0);
-  s += figures;
-  return s;
+  return fmt::format("{}: {} [{}, cpu {}, {:.1f} MiB]", verdict_name(r.verdict), r.detail, seconds_text(r.wall_seconds),
+                     seconds_text(r.cpu_seconds), static_cast<double>(r.memory_kib) / 1024.0);
 }
 
-std::string json_string(std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
+nlohmann::ordered_json to_json_value(const Report& r) {
+  auto opt = [](const auto& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
+  nlohmann::ordered_json j;
+  j["verdict"] = verdict_name(r.verdict);
+  j["x"] = opt(r.x);
+  j["answer"] = opt(r.answer);
+  j["queries"] = r.queries;
+  j["cpu_seconds"] = millisecond_rounded(r.cpu_seconds);
+  j["wall_seconds"] = millisecond_rounded(r.wall_seconds);
+  j["memory_kib"] = r.memory_kib;
+  j["hidden"] = r.hidden;
+  j["query_limit"] = r.query_limit ? nlohmann::ordered_json(r.query_limit) : nlohmann::ordered_json(nullptr);
+  j["time_limit"] = millisecond_rounded(r.time_limit);
+  j["line"] = opt(r.line);
+  j["bytes"] = opt(r.bytes);
+  j["status"] = r.status;
+  j["primes_left"] = opt(r.primes_left);
+  j["detail"] = r.detail;
+  return j;
 }
 
-std::string to_json(const Report& r) {
-  auto opt = [](const auto& v) { return v ? std::to_string(*v) : std::string("null"); };
-  std::string s = "{\"verdict\": " + json_string(verdict_name(r.verdict));
-  s += ", \"x\": " + opt(r.x);
-  s += ", \"answer\": " + opt(r.answer);
-  s += ", \"queries\": " + std::to_string(r.queries);
-  s += ", \"cpu_seconds\": " + fixed3(r.cpu_seconds);
-  s += ", \"wall_seconds\": " + fixed3(r.wall_seconds);
-  s += ", \"memory_kib\": " + std::to_string(r.memory_kib);
-  s += ", \"hidden\": " + json_string(r.hidden);
-  s += ", \"query_limit\": " + (r.query_limit ? std::to_string(r.query_limit) : std::string("null"));
-  s += ", \"time_limit\": " + fixed3(r.time_limit);
-  s += ", \"line\": " + opt(r.line);
-  s += ", \"bytes\": " + (r.bytes ? json_string(*r.bytes) : std::string("null"));
-  s += ", \"status\": " + json_string(r.status);
-  s += ", \"primes_left\": " + opt(r.primes_left);
-  s += ", \"detail\": " + json_string(r.detail) + "}";
-  return s;
+std::string one_line(const nlohmann::ordered_json& j) {
+  // ASCII only, and bytes that are not UTF-8 (a program's stderr may hold any) replaced rather
+  // than refused.
+  return j.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+std::string to_json(const Report& r) { return one_line(to_json_value(r)); }
 
 }  // namespace prime_judge

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "dialogue.h"
 #include "process.h"
 
@@ -46,7 +48,9 @@ struct RunFacts {
 Report make_report(const Dialogue& dialogue, const RunFacts& facts, std::string_view hidden_kind);
 std::string to_text(const Report& r);  // one line, no line feed
 std::string to_json(const Report& r);  // one line, no line feed
-std::string json_string(std::string_view s);
+nlohmann::ordered_json to_json_value(const Report& r);  // the object to_json() writes, keys in order
+// A JSON value on one line, ASCII only; bytes that are not UTF-8 become U+FFFD.
+std::string one_line(const nlohmann::ordered_json& j);
 std::string seconds_text(double s);  // "0.012 s"
 
 }  // namespace prime_judge

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,30 +11,26 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <new>
 
+#include <fmt/format.h>
+
+#include "cpu_pin.h"
 #include "primes.h"
+#include "report.h"
 
 namespace prime_judge {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<int> allowed_cpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> cpus;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0)
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &set)) cpus.push_back(c);
-  return cpus;
-}
 
 // Idle and total time of every CPU so far, from /proc/stat; empty when it cannot be read.
 std::map<int, std::pair<double, double>> cpu_times() {
@@ -60,7 +55,7 @@ std::map<int, std::pair<double, double>> cpu_times() {
 // The CPUs we may use, the idlest first (over a tenth of a second), so that the jobs of a sweep
 // avoid CPUs that other work keeps busy: a job pinned to a busy CPU waits for it on every query.
 std::vector<int> cpus_by_idleness() {
-  std::vector<int> cpus = allowed_cpus();
+  std::vector<int> cpus = ck::allowed_cpus();
   const auto before = cpu_times();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto after = cpu_times();
@@ -76,10 +71,14 @@ std::vector<int> cpus_by_idleness() {
   return cpus;
 }
 
+// Thousands separated by commas whatever the user's locale: "78,498".
 std::string grouped(std::uint64_t v) {
-  std::string s = std::to_string(v);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), 1, ',');
-  return s;
+  struct Commas : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  static const std::locale commas(std::locale::classic(), new Commas);  // the locale owns its facet
+  return fmt::format(commas, "{:L}", v);
 }
 
 void progress(std::size_t done, std::size_t total, double elapsed) {
@@ -112,15 +111,6 @@ struct Worker {
   std::string pending;
 };
 
-// Pins this thread to one CPU, or lets it run on any (cpu < 0).
-bool set_cpus(int cpu) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (cpu < 0 || c == cpu) CPU_SET(c, &set);
-  return ::sched_setaffinity(0, sizeof set, &set) == 0;
-}
-
 void send(int fd, const std::string& message) {
   for (std::size_t done = 0; done < message.size();) {
     const ssize_t n = ::write(fd, message.data() + done, message.size() - done);
@@ -136,7 +126,7 @@ void send(int fd, const std::string& message) {
 [[noreturn]] void work(const Options& options, const Settings& settings, Limits limits,
                        const std::vector<std::uint32_t>& xs, Shared& shared, SweepRun* runs, int fd, int cpu) {
   start_watchdog();  // before the pin, which it need not share
-  if (cpu >= 0 && set_cpus(cpu)) limits.cpu = cpu;  // the program inherits the pin too
+  if (cpu >= 0 && ck::pin_to_cpu(cpu)) limits.cpu = cpu;  // the program inherits the pin too
   for (;;) {
     const std::size_t i = shared.next.fetch_add(1);
     if (i >= xs.size()) break;
@@ -146,12 +136,12 @@ void send(int fd, const std::string& message) {
       if (r.verdict == Verdict::time_limit_exceeded && limits.cpu >= 0) {
         // Other work on the pinned CPU can starve a dialogue; the time limit counts only if the
         // program runs out of time again where the scheduler may move it.
-        set_cpus(-1);
+        ck::pin_to_cpu(-1);
         Limits free = limits;
         free.cpu = -1;
         FixedPrime again(xs[i]);
         r = judge_run(options.program, again, settings, free, "fixed");
-        set_cpus(limits.cpu);
+        ck::pin_to_cpu(limits.cpu);
       }
       runs[i] = {xs[i], r.verdict, r.asked};
       if (r.verdict != Verdict::accepted) send(fd, std::to_string(i) + "\t" + to_text(r) + "\n");
@@ -171,7 +161,7 @@ SweepSummary run_sweep(const Options& options) {
   std::vector<std::uint32_t> xs;
   for (std::uint32_t p : primes())
     if (p >= options.from && p <= options.to) xs.push_back(p);
-  const std::vector<int> cpus = options.pin ? cpus_by_idleness() : allowed_cpus();
+  const std::vector<int> cpus = options.pin ? cpus_by_idleness() : ck::allowed_cpus();
   unsigned jobs = options.jobs ? options.jobs : static_cast<unsigned>(std::max<std::size_t>(cpus.size(), 1));
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, xs.size()));
 
@@ -290,27 +280,27 @@ SweepSummary run_sweep(const Options& options) {
 }
 
 std::string sweep_text(const SweepSummary& s) {
-  std::string out = s.program + ": " + grouped(s.runs) + (s.runs == 1 ? " prime" : " primes") + " from " +
-                    grouped(s.from) + " to " + grouped(s.to) + ", " + std::to_string(s.jobs) +
-                    (s.jobs == 1 ? " job, " : " jobs, ") + seconds_text(s.wall_seconds) + "\n";
+  std::string out = fmt::format("{}: {} {} from {} to {}, {} {}, {}\n", s.program, grouped(s.runs),
+                                s.runs == 1 ? "prime" : "primes", grouped(s.from), grouped(s.to), s.jobs,
+                                s.jobs == 1 ? "job" : "jobs", seconds_text(s.wall_seconds));
   out += "verdicts:";
   bool first = true;
   for (int v = 0; v < kVerdictCount; ++v) {
     const std::size_t n = s.verdicts[static_cast<std::size_t>(v)];
     if (n == 0) continue;
-    out += (first ? " " : ", ") + grouped(n) + " " + std::string(verdict_name(static_cast<Verdict>(v)));
+    out += fmt::format("{}{} {}", first ? " " : ", ", grouped(n), verdict_name(static_cast<Verdict>(v)));
     first = false;
   }
-  char mean[32];
-  std::snprintf(mean, sizeof mean, "%.1f", static_cast<double>(s.total_queries) / static_cast<double>(s.runs));
-  out += "\nqueries: least " + grouped(s.min_queries) + " (x = " + grouped(s.min_x) + "), most " +
-         grouped(s.max_queries) + " (x = " + grouped(s.max_x) + "), mean " + mean + ", total " +
-         grouped(s.total_queries) + "; ";
+  out += fmt::format("\nqueries: least {} (x = {}), most {} (x = {}), mean {:.1f}, total {}; ", grouped(s.min_queries),
+                     grouped(s.min_x), grouped(s.max_queries), grouped(s.max_x),
+                     static_cast<double>(s.total_queries) / static_cast<double>(s.runs), grouped(s.total_queries));
   out += s.query_limit ? grouped(s.above_limit) + " above the limit of " + grouped(s.query_limit) : "no query limit";
   out += "\n";
   if (s.failed) {
-    out += "not accepted: " + grouped(s.failed) + (s.failed > s.failures.size() ? ", the first " + std::to_string(s.failures.size()) : std::string()) + ":\n";
-    for (const auto& f : s.failures) out += "  x = " + std::to_string(f.x) + ": " + f.line + "\n";
+    out += "not accepted: " + grouped(s.failed);
+    if (s.failed > s.failures.size()) out += fmt::format(", the first {}", s.failures.size());
+    out += ":\n";
+    for (const auto& f : s.failures) out += fmt::format("  x = {}: {}\n", f.x, f.line);
   } else {
     out += "every run accepted\n";
   }
@@ -318,34 +308,34 @@ std::string sweep_text(const SweepSummary& s) {
 }
 
 std::string sweep_json(const SweepSummary& s) {
-  std::string out = "{\"program\": " + json_string(s.program);
-  out += ", \"runs\": " + std::to_string(s.runs) + ", \"jobs\": " + std::to_string(s.jobs);
-  char wall[32];
-  std::snprintf(wall, sizeof wall, "%.3f", s.wall_seconds);
-  out += ", \"wall_seconds\": " + std::string(wall);
-  out += ", \"from\": " + std::to_string(s.from) + ", \"to\": " + std::to_string(s.to);
-  out += ", \"verdicts\": {";
-  bool first = true;
-  for (int v = 0; v < kVerdictCount; ++v) {
-    const std::size_t n = s.verdicts[static_cast<std::size_t>(v)];
-    if (n == 0) continue;
-    out += (first ? "" : ", ") + json_string(verdict_name(static_cast<Verdict>(v))) + ": " + std::to_string(n);
-    first = false;
-  }
-  char mean[32];
-  std::snprintf(mean, sizeof mean, "%.3f", static_cast<double>(s.total_queries) / static_cast<double>(s.runs));
-  out += "}, \"queries_min\": " + std::to_string(s.min_queries) + ", \"queries_min_x\": " + std::to_string(s.min_x);
-  out += ", \"queries_max\": " + std::to_string(s.max_queries) + ", \"queries_max_x\": " + std::to_string(s.max_x);
-  out += ", \"queries_mean\": " + std::string(mean) + ", \"queries_total\": " + std::to_string(s.total_queries);
-  out += ", \"query_limit\": " + (s.query_limit ? std::to_string(s.query_limit) : std::string("null"));
-  out += ", \"above_limit\": " + std::to_string(s.above_limit);
-  out += ", \"not_accepted\": " + std::to_string(s.failed) + ", \"first_not_accepted\": [";
-  for (std::size_t i = 0; i < s.failures.size(); ++i)
-    out += (i ? ", " : "") + std::string("{\"x\": ") + std::to_string(s.failures[i].x) +
-           ", \"verdict\": " + json_string(verdict_name(s.failures[i].verdict)) +
-           ", \"report\": " + json_string(s.failures[i].line) + "}";
-  out += "]}";
-  return out;
+  using Json = nlohmann::ordered_json;
+  auto thousandths = [](double v) { return std::round(v * 1000) / 1000; };
+  Json verdicts = Json::object();
+  for (int v = 0; v < kVerdictCount; ++v)
+    if (const std::size_t n = s.verdicts[static_cast<std::size_t>(v)]; n > 0)
+      verdicts[std::string(verdict_name(static_cast<Verdict>(v)))] = n;
+  Json failures = Json::array();
+  for (const auto& f : s.failures)
+    failures.push_back({{"x", f.x}, {"verdict", verdict_name(f.verdict)}, {"report", f.line}});
+  Json j;
+  j["program"] = s.program;
+  j["runs"] = s.runs;
+  j["jobs"] = s.jobs;
+  j["wall_seconds"] = thousandths(s.wall_seconds);
+  j["from"] = s.from;
+  j["to"] = s.to;
+  j["verdicts"] = std::move(verdicts);
+  j["queries_min"] = s.min_queries;
+  j["queries_min_x"] = s.min_x;
+  j["queries_max"] = s.max_queries;
+  j["queries_max_x"] = s.max_x;
+  j["queries_mean"] = thousandths(static_cast<double>(s.total_queries) / static_cast<double>(s.runs));
+  j["queries_total"] = s.total_queries;
+  j["query_limit"] = s.query_limit ? Json(s.query_limit) : Json(nullptr);
+  j["above_limit"] = s.above_limit;
+  j["not_accepted"] = s.failed;
+  j["first_not_accepted"] = std::move(failures);
+  return one_line(j);
 }
 
 }  // namespace prime_judge

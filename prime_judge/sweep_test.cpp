@@ -2,6 +2,7 @@
 // against the fixture's own plan), counts past the query limit, the first failures, exit codes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace {
 
 using ck::testing::bin;
-using prime_judge::testing::json_field;
+using prime_judge::testing::read_verdict;
 
 ck::RunResult sweep(const std::vector<std::string>& options, std::vector<std::string> fixture) {
   fixture.insert(fixture.begin(), bin("prime_judge_fixture"));
@@ -47,15 +48,20 @@ TEST(JudgeSweep, CountsEveryRunAndTheQueryDistribution) {
   const ck::RunResult r = sweep({"--primes", "2.." + std::to_string(to), "--jobs", "3", "--json"}, {"correct"});
   ASSERT_EQ(r.status.code, 0) << r.out << r.err;
   const Expected e = expected(2, to, 1000);
-  EXPECT_EQ(json_field(r.out, "runs"), std::to_string(e.runs));
-  EXPECT_EQ(json_field(r.out, "verdicts"), "{\"accepted\": " + std::to_string(e.runs));
-  EXPECT_EQ(json_field(r.out, "queries_total"), std::to_string(e.total));
-  EXPECT_EQ(json_field(r.out, "queries_min"), std::to_string(e.least));
-  EXPECT_EQ(json_field(r.out, "queries_min_x"), std::to_string(e.least_x));
-  EXPECT_EQ(json_field(r.out, "queries_max"), std::to_string(e.most));
-  EXPECT_EQ(json_field(r.out, "queries_max_x"), std::to_string(e.most_x));
-  EXPECT_EQ(json_field(r.out, "above_limit"), "0");
-  EXPECT_EQ(json_field(r.out, "not_accepted"), "0");
+  const nlohmann::json j = read_verdict(r.out);
+  EXPECT_EQ(j["runs"], e.runs);
+  EXPECT_EQ(j["verdicts"], nlohmann::json({{"accepted", e.runs}}));
+  EXPECT_EQ(j["queries_total"], e.total);
+  EXPECT_EQ(j["queries_min"], e.least);
+  EXPECT_EQ(j["queries_min_x"], e.least_x);
+  EXPECT_EQ(j["queries_max"], e.most);
+  EXPECT_EQ(j["queries_max_x"], e.most_x);
+  EXPECT_DOUBLE_EQ(j["queries_mean"].get<double>(),
+                   std::round(static_cast<double>(e.total) / static_cast<double>(e.runs) * 1000) / 1000);
+  EXPECT_EQ(j["query_limit"], 1000);
+  EXPECT_EQ(j["above_limit"], 0);
+  EXPECT_EQ(j["not_accepted"], 0);
+  EXPECT_EQ(j["first_not_accepted"], nlohmann::json::array());
 }
 
 TEST(JudgeSweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
@@ -69,6 +75,7 @@ TEST(JudgeSweep, CountsQueriesPastTheLimitAndListsTheFirstFailures) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("most " + std::to_string(e.most) + " (x = "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::to_string(e.runs) + " primes from 1,009 to 2,999, "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::to_string(e.above) + " above the limit of 300"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not accepted: " + std::to_string(e.above) + ", the first 10:"), std::string::npos) << r.out;
   // The failures are listed in ascending order of x: the first prime above 1000 over the limit.
@@ -95,8 +102,14 @@ TEST(JudgeSweep, ReportsEveryFailingRun) {
 TEST(JudgeSweep, TimeLimitHoldsOnTheSecondRunToo) {
   const ck::RunResult r = sweep({"--primes", "2..30", "--time", "0.2", "--json"}, {"sleep"});
   EXPECT_EQ(r.status.code, 1);
-  EXPECT_EQ(json_field(r.out, "verdicts"), "{\"time limit exceeded\": 10");
-  EXPECT_GE(std::stod(json_field(r.out, "wall_seconds")), 0.4);  // each run once pinned, once not
+  const nlohmann::json j = read_verdict(r.out);
+  EXPECT_EQ(j["verdicts"], nlohmann::json({{"time limit exceeded", 10}}));
+  EXPECT_GE(j["wall_seconds"].get<double>(), 0.4);  // each run once pinned, once not
+  ASSERT_EQ(j["first_not_accepted"].size(), 10u);
+  EXPECT_EQ(j["first_not_accepted"][0]["x"], 2);
+  EXPECT_EQ(j["first_not_accepted"][0]["verdict"], "time limit exceeded");
+  EXPECT_EQ(j["first_not_accepted"][9]["x"], 29);
+  EXPECT_EQ(j["first_not_accepted"][9]["report"].get<std::string>().rfind("time limit exceeded: ", 0), 0u);
 }
 
 TEST(JudgeSweep, ProgramThatCannotStartStopsTheSweep) {
