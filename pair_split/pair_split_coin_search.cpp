@@ -20,6 +20,7 @@ using i64 = std::int64_t;
 using u64 = std::uint64_t;
 
 static constexpr i64 kMaxN = 50050;
+static constexpr const char* kName = "pair_split_coin_search";
 
 static i64 n, ans;
 static i64 arr[100100], brr[100100];
@@ -67,12 +68,12 @@ static void solve(i64 i, i64 taken, i64 sum) {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  i64 t = 0;
-  std::cin >> t;
+  const i64 t = ck::read_test_count<i64>(kName);
   for (i64 tc = 0; tc < t; ++tc) {
-    n = read_n("pair_split_coin_search", kMaxN);
+    n = read_n(kName, tc + 1, kMaxN);
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> brr[i];
+    check_costs<i64>(kName, tc + 1);
     ans = 1'000'000'000'000'000'000;
     solve(0, 0, 0);
     std::cout << ans << "\n";

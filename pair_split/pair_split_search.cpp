@@ -23,6 +23,7 @@ using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 
 static constexpr i64 kMaxN = 50050;
+static constexpr const char* kName = "pair_split_search";
 
 static i64 n, ans;
 static i64 arr[100100], brr[100100];
@@ -91,15 +92,15 @@ static void solve(i64 i, i64 taken, i64 sum) {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  i64 t = 0;
-  std::cin >> t;
+  const i64 t = ck::read_test_count<i64>(kName);
   for (i64 tc = 0; tc < t; ++tc) {
-    n = read_n("pair_split_search", kMaxN);
+    n = read_n(kName, tc + 1, kMaxN);
     std::vector<i64> pos(static_cast<std::size_t>(2 * n));
     for (i64 k = 0; k < 2 * n; ++k) pos[k] = k;
     shuffle(pos);
     for (i64 k = 0; k < 2 * n; ++k) std::cin >> arr[pos[k]];
     for (i64 k = 0; k < 2 * n; ++k) std::cin >> brr[pos[k]];
+    check_costs<i64>(kName, tc + 1);
     ans = 1'000'000'000'000'000'000;
     solve(0, 0, 0);
     std::cout << ans << "\n";

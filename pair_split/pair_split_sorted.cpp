@@ -17,6 +17,7 @@ using i32 = std::int32_t;
 using u32 = std::uint32_t;
 
 static constexpr i32 kMaxN = 100100;
+static constexpr const char* kName = "pair_split_sorted";
 
 static i32 n;
 static i32 arr[200200], brr[200200], ord[200200];
@@ -37,12 +38,12 @@ static i32 solve() {
 }
 
 static int body() {
-  i32 t = 0;
-  std::cin >> t;
+  const i32 t = ck::read_test_count<i32>(kName);
   for (i32 tc = 0; tc < t; ++tc) {
-    n = read_n("pair_split_sorted", kMaxN);
+    n = read_n(kName, tc + 1, kMaxN);
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i32 i = 0; i < 2 * n; ++i) std::cin >> brr[i];
+    check_costs<i32>(kName, tc + 1);
     build();
     std::cout << solve() << "\n";
   }

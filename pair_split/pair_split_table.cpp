@@ -18,6 +18,15 @@
 #include <immintrin.h>
 #endif
 
+// The vectorised pass and its caller are compiled for AVX2 whatever the compiler's flags, so
+// the program builds with a plain compile command; the rest stays generic. The plain loop is
+// the scalar reference and gets no target.
+#ifdef PLAIN_LOOP
+#define AVX2_CODE
+#else
+#define AVX2_CODE __attribute__((target("avx2")))
+#endif
+
 #include "big_stack.h"
 #include "pair_split_input.h"
 
@@ -26,6 +35,7 @@ using u64 = std::uint64_t;
 
 static constexpr i64 kFill = 0x3F3F3F3F3F3F3F3F;
 static constexpr i64 kMaxN = 100098;  // the update for count n writes entry n+1 of a row
+static constexpr const char* kName = "pair_split_table";
 
 static i64 n;
 static i64 arr[200200], brr[200200];
@@ -51,7 +61,7 @@ static void step(i64 a, i64 b) {
 // row is min(fill, cur[j] + b, cur[j-1] + a). Going from count n down, cur[j-1] is still the
 // old value when count j is written, so the row is updated in place. The scratch entry takes
 // the one minimum it gets in the plain loop.
-static void step(i64 a, i64 b) {
+AVX2_CODE static void step(i64 a, i64 b) {
   i64* cur = dp[0];
   dp[1][n + 1] = min(dp[1][n + 1], add(cur[n], a));
   const __m256i va = _mm256_set1_epi64x(a), vb = _mm256_set1_epi64x(b), vf = _mm256_set1_epi64x(kFill);
@@ -79,7 +89,7 @@ static void step(i64 a, i64 b) {
 }
 #endif
 
-static void build() {
+AVX2_CODE static void build() {
   // The fill value is the byte 0x3F in every byte of an entry.
   std::memset(dp[0], 0x3F, sizeof(i64) * static_cast<std::size_t>(n + 1));
   std::memset(dp[1], 0x3F, sizeof(i64) * static_cast<std::size_t>(n + 1));
@@ -93,12 +103,12 @@ static i64 solve() { return dp[0][n]; }
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  i64 t = 0;
-  std::cin >> t;
+  const i64 t = ck::read_test_count<i64>(kName);
   for (i64 tc = 0; tc < t; ++tc) {
-    n = read_n("pair_split_table", kMaxN);
+    n = read_n(kName, tc + 1, kMaxN);
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> arr[i];
     for (i64 i = 0; i < 2 * n; ++i) std::cin >> brr[i];
+    check_costs<i64>(kName, tc + 1);
     build();
     std::cout << solve() << "\n";
   }
