@@ -5,7 +5,9 @@
 // Cost: O(n log n) time per test for the sorts, linear memory; `g` and `dist` are program-wide
 // and keep their storage from test to test. The recursion nests once per tree level (n - 1
 // on a path), on the 256 MiB stack. 64-bit integers, unsynchronised untied streams, no flush
-// per line. Tested by tree_tour_test, measured by tree_tour_perftest.
+// per line. Edges that do not form a tree are refused during the passes (see TreeCheck), as
+// are failed reads and vertex numbers outside 1..n; a count n whose tables cannot be had ends
+// the run as out of memory. Tested by tree_tour_test, measured by tree_tour_perftest.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,23 +25,34 @@ using List = std::vector<ll, list_pool::allocator<ll>>;
 static std::vector<List> g;
 static std::vector<ll> dist(200000);
 static ll n;
-static ll test;  // the number of the running test, for messages
+static ll test;          // the number of the running test, for messages
+static TreeCheck check;  // the running pass's budget
+
+constexpr const char* kName = "tree_tour_depths";
 
 // Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
 // earlier answers are flushed, then one line on stderr and exit status 1.
 [[noreturn]] static void refuse(ll edge, ll value) {
-  refuse_input("tree_tour_depths", 64, test, edge, value, n);
+  refuse_input(kName, 64, test, edge, value, n);
 }
 
 // Writes into dist the depth of every vertex below v (entered from p), counted from dist[v].
 // The frame holds scalars and plain pointers only, so it stays small in every build: a path of
 // a million vertices nests a million frames.
 static void dfs(ll v, ll p) {
+  if (!check.visit(static_cast<ll>(g[v].size()))) refuse_not_a_tree(kName, test);
   for (const ll *it = g[v].data(), *end = it + g[v].size(); it != end; ++it) {
     if (*it == p) continue;
     dist[*it] = dist[v] + 1;
     dfs(*it, v);
   }
+}
+
+// One pass from v; refuses the test unless it has visited all n vertices.
+static void pass(ll v) {
+  check.start(n);
+  dfs(v, -1);
+  if (!check.complete()) refuse_not_a_tree(kName, test);
 }
 
 // Exactly n empty lists; the lists kept keep their storage.
@@ -57,7 +70,7 @@ static void reset_g() {
 static void solve() {
   n = 0;
   std::cin >> n;
-  if (n < 1) refuse(0, n);
+  if (!std::cin || n < 1) refuse(0, n);
   reset_g();
   dist.assign(n, 0);
   // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
@@ -79,13 +92,14 @@ static void solve() {
     }
     pu = u, pv = v;
   }
-  dfs(0, -1);
+  if (!std::cin) refuse(n - 1, 0);  // a token beyond 64 bits can read as a vertex in range
+  pass(0);
   std::vector<std::pair<ll, ll>> pairs(n);
   for (ll i = 0; i < n; ++i) pairs[i] = {dist[i], i};
   std::sort(pairs.begin(), pairs.end());
   ll w = pairs.back().second;
   dist.assign(n, 0);
-  dfs(w, -1);
+  pass(w);
   for (ll i = 0; i < n; ++i) pairs[i] = {dist[i], i};
   std::sort(pairs.begin(), pairs.end());
   ll d = pairs.back().first;
@@ -95,8 +109,7 @@ static void solve() {
 static int body() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
-  ll t = 0;
-  std::cin >> t;
+  ll t = ck::read_test_count<ll>(kName);
   for (test = 1; t > 0; ++test, --t) solve();
   return 0;
 }

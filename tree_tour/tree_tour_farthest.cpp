@@ -3,8 +3,11 @@
 // from vertex 1 finds a farthest vertex w (the largest index among the farthest), the one
 // from w finds D.
 // Cost: linear time and memory per test; the recursion nests once per tree level (n - 1 on a
-// path), on the 256 MiB stack. 32-bit integers, default stream coupling, a flush after every
-// answer line. Tested by tree_tour_test, measured by tree_tour_perftest.
+// path), on the 256 MiB stack. 32-bit integers (the answer line is computed in 64 bits, so
+// that 2n - 2 cannot overflow), default stream coupling, a flush after every answer line.
+// Edges that do not form a tree are refused during the sweeps (see TreeCheck), as are failed
+// reads and vertex numbers outside 1..n. Tested by tree_tour_test, measured by
+// tree_tour_perftest.
 #include <cstdlib>
 #include <iostream>
 #include <utility>
@@ -17,11 +20,13 @@
 using List = std::vector<int, list_pool::allocator<int>>;
 using Lists = std::vector<List>;
 
+constexpr const char* kName = "tree_tour_farthest";
+static TreeCheck check;  // the running sweep's budget
+static long test = 0;    // the number of the running test, for messages
+
 // Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
 // one line on stderr, exit status 1. Earlier answers are already flushed.
-[[noreturn]] static void refuse(long test, long edge, int value, int n) {
-  refuse_input("tree_tour_farthest", 32, test, edge, value, n);
-}
+[[noreturn]] static void refuse(long edge, int value, int n) { refuse_input(kName, 32, test, edge, value, n); }
 
 // The greatest (distance, vertex) pair over the vertices reachable from v without stepping
 // onto p, v itself at distance 0. The best pair so far is (bd, bx); a candidate replaces it
@@ -29,6 +34,7 @@ using Lists = std::vector<List>;
 // The frame holds scalars and plain pointers only, so it stays small in every build: a path of
 // a million vertices nests a million frames.
 static std::pair<int, int> farthest(const Lists& adj, int v, int p) {
+  if (!check.visit(static_cast<long long>(adj[v].size()))) refuse_not_a_tree(kName, test);
   int bd = 0, bx = v;
   for (const int *it = adj[v].data(), *end = it + adj[v].size(); it != end; ++it) {
     if (*it == p) continue;
@@ -39,10 +45,18 @@ static std::pair<int, int> farthest(const Lists& adj, int v, int p) {
   return {bd, bx};
 }
 
-static void solve(long test) {
+// One sweep from v; refuses the test unless it has visited all n vertices.
+static std::pair<int, int> sweep(const Lists& adj, int v, int n) {
+  check.start(n);
+  const std::pair<int, int> r = farthest(adj, v, -1);
+  if (!check.complete()) refuse_not_a_tree(kName, test);
+  return r;
+}
+
+static void solve() {
   int n = 0;
   std::cin >> n;
-  if (n < 1) refuse(test, 0, n, 0);
+  if (!std::cin || n < 1) refuse(0, n, 0);
   Lists adj(n);
   // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
   // memory, and fetching them overlaps with reading the next edge.
@@ -51,8 +65,8 @@ static void solve(long test) {
     int u = -1, v = -1;
     if (i < n) {
       std::cin >> u >> v;
-      if (u < 1 || u > n) refuse(test, i, u, n);
-      if (v < 1 || v > n) refuse(test, i, v, n);
+      if (u < 1 || u > n) refuse(i, u, n);
+      if (v < 1 || v > n) refuse(i, v, n);
       --u, --v;
       __builtin_prefetch(&adj[u]);
       __builtin_prefetch(&adj[v]);
@@ -63,19 +77,19 @@ static void solve(long test) {
     }
     pu = u, pv = v;
   }
-  int w = farthest(adj, 0, -1).second;
-  int d = farthest(adj, w, -1).first;
-  std::cout << 2 * n - 2 - d << '\n' << std::flush;
+  if (!std::cin) refuse(n - 1, 0, n);  // a token beyond 32 bits can read as a vertex in range
+  int w = sweep(adj, 0, n).second;
+  int d = sweep(adj, w, n).first;
+  std::cout << 2 * static_cast<long long>(n) - 2 - d << '\n' << std::flush;
 }
 
 static int body() {
-  int t = 0;
-  std::cin >> t;
+  const int t = ck::read_test_count<int>(kName);
   // The count runs down to 0; a negative count wraps as 32-bit arithmetic does (held unsigned,
-  // so the wrap is defined) and the tests go on until the input runs out.
-  for (unsigned left = static_cast<unsigned>(t), test = 1; left != 0; ++test) {
-    --left;
-    solve(test);
+  // so the wrap is defined) and the tests go on until the input runs out, which is refused.
+  for (unsigned left = static_cast<unsigned>(t); left != 0; --left) {
+    ++test;
+    solve();
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // The tree-tour programs' refusals: a vertex count below 1, or a vertex number outside 1..n,
-// which no tree has and which would index outside the lists. The shared ck::refuse with the
-// test and edge at fault.
+// which no tree has and which would index outside the lists; a failed read; edges that do not
+// form a tree. The shared ck::refuse with the test and edge at fault.
 #pragma once
 
 #include <iostream>
@@ -23,4 +23,28 @@
     why += "vertex count " + std::to_string(value) + " is below 1";
   }
   ck::refuse(program, why);
+}
+
+// The traversals' check that the edges form a tree, at the cost of two counters. A traversal
+// that steps back only onto the vertex it came from makes exactly n visits over a tree and
+// reads 2(n - 1) list entries, one per end of each edge. On other edges it does not: a cycle
+// makes it go round without end, a repeated edge makes it enter the subtree behind it once per
+// copy (exponential time along a chain of doubled edges), a missing connection leaves vertices
+// out. So a traversal that would make more than n visits or read more than 2(n - 1) entries is
+// stopped (which also bounds its depth and its time by the size of the input), and one that
+// ends after fewer than n visits is refused as well. n visits within the entry budget happen
+// only on a tree: every visit but the first then reads the vertex it came from exactly once,
+// so no edge is repeated, and a finite traversal meets no cycle.
+struct TreeCheck {
+  long long visits_left = 0, entries_left = 0;
+  void start(long long n) { visits_left = n, entries_left = 2 * (n - 1); }
+  // One visit to a vertex whose list holds `entries`; false when that breaks the budget.
+  bool visit(long long entries) { return --visits_left >= 0 && (entries_left -= entries) >= 0; }
+  // After the traversal: whether it visited every vertex.
+  bool complete() const { return visits_left == 0; }
+};
+
+[[noreturn]] inline void refuse_not_a_tree(const char* program, long long test) {
+  ck::refuse(program, "test " + std::to_string(test) +
+                          ": the edges do not form a tree (an edge repeated, a cycle, or a vertex left unconnected)");
 }
