@@ -1,0 +1,331 @@
+// A process-level fuzz target: every input becomes the standard input of one run of a built
+// program, and the run must end the way a program of its kind may end.
+//
+//   batch program  status 0 with nothing on stderr; status 1 (input refused) or 3 (allocation
+//                  refused) with exactly one stderr line that starts with "<program>: ";
+//                  standard output is whole answer lines, each a decimal integer.
+//   validator      status 42 (valid) with nothing on stderr, or 43 (invalid) with exactly one
+//                  stderr line.
+// Anything else is a fault and aborts the target (libFuzzer saves the input): a signal, a
+// sanitizer report, another status, a run longer than the time limit, stray output. A huge
+// allocation is the one exception: the sanitizer allocator reports it where the program's own
+// operator new would have thrown, so that report counts as an allocation refused.
+//
+// The program is built with the sanitizers and with inline 8-bit edge counters, which
+// child_coverage.cpp copies into memory shared with this target when the program ends; the
+// target copies them into libFuzzer's extra counters, so the fuzzer is guided by the program's
+// coverage although the program runs in its own process. At exit the target prints how many of
+// the program's counters were ever reached and how the runs ended.
+//
+// Built once per program (fuzz/CMakeLists.txt) with:
+//   CK_FUZZ_PROGRAM     path of the instrumented program
+//   CK_FUZZ_NAME        its name, the prefix of its stderr lines
+//   CK_FUZZ_VALIDATOR   1 for a validator, 0 for a batch program
+//   CK_FUZZ_TIMEOUT_MS  the time limit of one run
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kCounters = std::size_t{1} << 17;
+constexpr std::size_t kSharedBytes = sizeof(std::uint64_t) + kCounters;
+constexpr std::size_t kShownBytes = 4096;              // of stderr, stdout and the input, in a fault report
+constexpr rlim_t kOutputLimit = rlim_t{64} << 20;      // bytes a run may write to a stream
+constexpr std::string_view kName = CK_FUZZ_NAME;
+constexpr bool kValidator = CK_FUZZ_VALIDATOR != 0;
+
+}  // namespace
+
+// libFuzzer clears these before each input and reads them after it as coverage features.
+extern "C" {
+__attribute__((section("__libfuzzer_extra_counters"))) std::uint8_t ck_child_counters[kCounters];
+}
+
+namespace {
+
+struct Outcome {
+  bool exited = false;
+  int status = 0;  // exit status, or the signal
+  bool timed_out = false;
+  std::string out, err;
+};
+
+// Ending kinds, counted for the summary at exit.
+enum Ending { kAccepted, kRefused, kOutOfMemory, kSanitizerAllocation, kEndingCount };
+constexpr std::array<const char*, kEndingCount> kEndingNames = {
+    kValidator ? "valid (42)" : "status 0", kValidator ? "invalid (43)" : "refused (1)", "out of memory (3)",
+    "allocation too large for the sanitizer allocator"};
+
+class Runner {
+ public:
+  Runner() {
+    in_ = make_memfd("ck_fuzz_in", true);
+    out_ = make_memfd("ck_fuzz_out", true);
+    err_ = make_memfd("ck_fuzz_err", true);
+    const int shared = make_memfd("ck_fuzz_coverage", false);
+    if (ftruncate(shared, kSharedBytes) != 0) die("cannot size the coverage memory");
+    void* map = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, shared, 0);
+    if (map == MAP_FAILED) die("cannot map the coverage memory");
+    shared_ = static_cast<std::uint8_t*>(map);
+    seen_.assign(kCounters, 0);
+
+    // A program that writes without end is stopped by the file size limit (SIGXFSZ) long
+    // before it fills memory; this process writes only small files itself.
+    rlimit fsize{kOutputLimit, kOutputLimit};
+    setrlimit(RLIMIT_FSIZE, &fsize);
+
+    // Sanitizer reports end the program with status 86. Leak checking is off: the memory of a
+    // program that ends goes with it, and the check would double the cost of a run.
+    env_text_ = {
+        "ASAN_OPTIONS=exitcode=86:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=1024:"
+        "hard_rss_limit_mb=2048:handle_abort=1:symbolize=1",
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86",
+        "CK_FUZZ_COVERAGE_FD=" + std::to_string(shared),
+        "CK_FUZZ_COVERAGE_BYTES=" + std::to_string(kSharedBytes),
+    };
+    if (const char* path = std::getenv("PATH")) env_text_.push_back(std::string("PATH=") + path);
+    for (auto& e : env_text_) env_.push_back(e.data());
+    env_.push_back(nullptr);
+  }
+
+  Outcome run(const std::uint8_t* data, std::size_t size) {
+    reset(in_);
+    if (size > 0 && pwrite(in_, data, size, 0) != static_cast<ssize_t>(size)) die("cannot write the input");
+    reset(out_);
+    reset(err_);
+    std::memset(shared_, 0, kSharedBytes);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char program[] = CK_FUZZ_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program, &actions, &attr, argv, env_.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) die("cannot start " CK_FUZZ_PROGRAM);
+
+    Outcome o;
+    o.timed_out = !wait_for(pid, CK_FUZZ_TIMEOUT_MS);
+    if (o.timed_out) kill(pid, SIGKILL);
+    int ws = 0;
+    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    o.exited = WIFEXITED(ws);
+    o.status = o.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
+    o.out = slurp(out_);
+    o.err = slurp(err_);
+    take_coverage();
+    return o;
+  }
+
+  void count(Ending e) { ++endings_[e]; }
+
+  void summary() const {
+    std::uint64_t reached = 0;
+    for (std::uint8_t s : seen_) reached += s != 0;
+    std::fprintf(stderr, "%.*s: %llu of %llu program edge counters reached;", static_cast<int>(kName.size()),
+                 kName.data(), static_cast<unsigned long long>(reached),
+                 static_cast<unsigned long long>(std::min<std::uint64_t>(program_counters_, kCounters)));
+    for (int e = 0; e < kEndingCount; ++e) std::fprintf(stderr, " %s: %llu;", kEndingNames[e], endings_[e]);
+    std::fprintf(stderr, "\n");
+  }
+
+  [[noreturn]] static void die(const char* why) {
+    std::fprintf(stderr, "%.*s fuzz target: %s: %s\n", static_cast<int>(kName.size()), kName.data(), why,
+                 std::strerror(errno));
+    std::exit(1);
+  }
+
+ private:
+  static int make_memfd(const char* name, bool cloexec) {
+    const int fd = static_cast<int>(syscall(SYS_memfd_create, name, cloexec ? MFD_CLOEXEC : 0u));
+    if (fd < 0) die("cannot create a memory file");
+    return fd;
+  }
+  static void reset(int fd) {
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) die("cannot reset a memory file");
+  }
+  static std::string slurp(int fd) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    std::string s(static_cast<std::size_t>(std::max<off_t>(end, 0)), '\0');
+    if (!s.empty() && pread(fd, s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) die("cannot read output");
+    return s;
+  }
+  // Waits up to `ms` for the child to end (it stays unreaped); false on a time-out.
+  static bool wait_for(pid_t pid, int ms) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) die("pidfd_open failed");
+    pollfd p{pidfd, POLLIN, 0};
+    int r = 0;
+    while ((r = poll(&p, 1, ms)) < 0 && errno == EINTR) {
+    }
+    close(pidfd);
+    return r > 0;
+  }
+  void take_coverage() {
+    std::uint64_t count = 0;
+    std::memcpy(&count, shared_, sizeof count);
+    if (count == 0) return;  // the program ended before it could publish (a signal, a kill)
+    program_counters_ = count;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCounters));
+    const std::uint8_t* c = shared_ + sizeof count;
+    for (std::size_t i = 0; i < n; ++i) {
+      ck_child_counters[i] = c[i];
+      seen_[i] |= c[i];
+    }
+  }
+
+  int in_ = -1, out_ = -1, err_ = -1;
+  std::uint8_t* shared_ = nullptr;
+  std::vector<std::uint8_t> seen_;
+  std::uint64_t program_counters_ = 0;
+  std::array<unsigned long long, kEndingCount> endings_{};
+  std::vector<std::string> env_text_;
+  std::vector<char*> env_;
+};
+
+Runner* runner = nullptr;
+
+std::string escaped(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s.substr(0, kShownBytes)) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      static constexpr char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  if (s.size() > kShownBytes) out += "...";
+  return out;
+}
+
+[[noreturn]] void fault(std::string_view what, const Outcome& o, std::string_view input) {
+  std::fprintf(stderr, "\n==== %.*s: %.*s\n", static_cast<int>(kName.size()), kName.data(),
+               static_cast<int>(what.size()), what.data());
+  if (o.timed_out) {
+    std::fprintf(stderr, "ran longer than %d ms and was killed\n", CK_FUZZ_TIMEOUT_MS);
+  } else if (o.exited) {
+    std::fprintf(stderr, "exit status %d\n", o.status);
+  } else {
+    std::fprintf(stderr, "ended by signal %d (%s)\n", o.status, strsignal(o.status));
+  }
+  std::fprintf(stderr, "input (%zu bytes): \"%s\"\n", input.size(), escaped(input).c_str());
+  std::fprintf(stderr, "stdout (%zu bytes): \"%s\"\n", o.out.size(), escaped(o.out).c_str());
+  std::fprintf(stderr, "stderr (%zu bytes):\n%.*s\n====\n", o.err.size(),
+               static_cast<int>(std::min(o.err.size(), std::size_t{64} << 10)), o.err.data());
+  std::abort();
+}
+
+bool one_line(std::string_view s) { return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1; }
+
+bool named_line(std::string_view s) {
+  return one_line(s) && s.size() > kName.size() + 2 && s.substr(0, kName.size()) == kName &&
+         s.substr(kName.size(), 2) == ": ";
+}
+
+// Whole lines, each an optional minus sign and digits.
+bool answer_lines(std::string_view s) {
+  while (!s.empty()) {
+    const std::size_t nl = s.find('\n');
+    if (nl == std::string_view::npos) return false;
+    std::string_view line = s.substr(0, nl);
+    if (!line.empty() && line[0] == '-') line.remove_prefix(1);
+    if (line.empty() || !std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    s.remove_prefix(nl + 1);
+  }
+  return true;
+}
+
+bool sanitizer_allocation_report(std::string_view err) {
+  for (std::string_view mark : {"ERROR: AddressSanitizer: requested allocation size",
+                                "ERROR: AddressSanitizer: allocation-size-too-big",
+                                "ERROR: AddressSanitizer: out of memory", "ERROR: AddressSanitizer: out-of-memory",
+                                "hard rss limit exhausted"}) {
+    if (err.find(mark) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static Runner r;
+  runner = &r;
+  std::atexit([] { runner->summary(); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Outcome o = runner->run(data, size);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (o.timed_out) fault("no end within the time limit", o, input);
+  if (!o.exited) fault("killed by a signal", o, input);
+  if (o.err.find("Sanitizer") != std::string::npos || o.err.find("runtime error:") != std::string::npos) {
+    if (o.status == 86 && sanitizer_allocation_report(o.err)) {
+      runner->count(kSanitizerAllocation);
+      return 0;
+    }
+    fault("sanitizer report", o, input);
+  }
+  if constexpr (kValidator) {
+    if (o.status == 42 && o.err.empty()) {
+      runner->count(kAccepted);
+    } else if (o.status == 43 && one_line(o.err)) {
+      runner->count(kRefused);
+    } else {
+      fault(o.status == 42 || o.status == 43 ? "stderr is not one line" : "exit status other than 42 or 43", o,
+            input);
+    }
+  } else {
+    if (o.status == 0 && o.err.empty()) {
+      runner->count(kAccepted);
+    } else if ((o.status == 1 || o.status == 3) && named_line(o.err)) {
+      runner->count(o.status == 1 ? kRefused : kOutOfMemory);
+    } else {
+      fault(o.status == 0 || o.status == 1 || o.status == 3 ? "stderr is not one line naming the program"
+                                                            : "exit status other than 0, 1 or 3",
+            o, input);
+    }
+    if (!answer_lines(o.out)) fault("standard output is not whole answer lines", o, input);
+  }
+  return 0;
+}
