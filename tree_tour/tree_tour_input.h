@@ -15,8 +15,8 @@
   std::string why = "test " + std::to_string(test) + ": ";
   if (edge > 0) why += "edge " + std::to_string(edge) + ": ";
   if (!std::cin) {
-    why += std::string("no ") + (edge > 0 ? "vertex number" : "vertex count") +
-           " (the input ends or holds something other than a " + std::to_string(bits) + "-bit integer)";
+    const bool was_clamped = bits == 64 ? ck::clamped(value) : ck::clamped(static_cast<int>(value));
+    why += ck::read_failure(edge > 0 ? "a vertex number" : "the vertex count", bits, was_clamped);
   } else if (edge > 0) {
     why += "vertex " + std::to_string(value) + " is outside 1.." + std::to_string(n);
   } else {

@@ -132,6 +132,13 @@ TEST_P(TreeTour, TestsAboveTwoHundredThousandVerticesAmongSmallerOnes) {
   expect_oracle_answers(trees);
 }
 
+constexpr const char* kNotATree = "test 1: the edges do not form a tree";
+const std::string kOneEdgeRepeated = [] {
+  std::string s = "1\n20000\n";
+  for (int i = 1; i < 20000; ++i) s += i % 2 ? "1 2\n" : "2 1\n";
+  return s;
+}();
+
 TEST_P(TreeTour, RefusesVertexCountsAndNumbersNoTreeHas) {
   const std::string name = GetParam();
   struct Refusal {
@@ -147,9 +154,21 @@ TEST_P(TreeTour, RefusesVertexCountsAndNumbersNoTreeHas) {
       {"vertex n + 1", "1\n3\n4 2\n1 3\n", "", "test 1: edge 1: vertex 4 is outside 1..3"},
       {"second end out of range", "1\n3\n1 2\n2 -1\n", "", "test 1: edge 2: vertex -1 is outside 1..3"},
       {"in a later test", "3\n2\n1 2\n1\n4\n1 2\n2 5\n", "1\n0\n", "test 3: edge 2: vertex 5 is outside 1..4"},
-      {"count missing", "2\n1\n", "0\n", "test 2: no vertex count (the input ends or holds something other than a "},
-      {"edges missing", "1\n3\n1 2\n", "", "test 1: edge 2: no vertex number (the input ends or holds something other than a "},
-      {"not a number", "1\n3\n1 2\nx 3\n", "", "test 1: edge 2: no vertex number (the input ends or holds something other than a "},
+      {"count missing", "2\n1\n", "0\n", "test 2: the input ends where the vertex count is due"},
+      {"edges missing", "1\n3\n1 2\n", "", "test 1: edge 2: the input ends where a vertex number is due"},
+      {"not a number", "1\n3\n1 2\nx 3\n", "", "test 1: edge 2: a vertex number is not a "},
+      {"second end not a number", "1\n3\n1 2\n3 y\n", "", "test 1: edge 2: a vertex number is not a "},
+      {"count not a number", "2\n1\nz\n", "0\n", "test 2: the vertex count is not a "},
+      // n - 1 edges that are no tree: each has a cycle, a repeated edge or a self-loop, and
+      // leaves a vertex unconnected. The traversal from vertex 1 is stopped, or ends short.
+      {"a triangle beside a lone vertex", "2\n1\n4\n1 2\n2 3\n3 1\n", "0\n", "test 2: the edges do not form a tree"},
+      {"vertex 1 alone, a triangle elsewhere", "1\n4\n2 3\n3 4\n4 2\n", "", kNotATree},
+      {"an edge given twice", "2\n2\n1 2\n3\n1 2\n2 1\n", "1\n", "test 2: the edges do not form a tree"},
+      {"a self-loop", "1\n3\n1 2\n2 2\n", "", kNotATree},
+      {"a self-loop at vertex 1", "1\n3\n1 1\n1 2\n", "", kNotATree},
+      // Vertex 2 is visited once per copy, n visits in all, but each visit reads its whole
+      // list: refused by the entry budget instead of n^2 steps.
+      {"one edge given n - 1 times", kOneEdgeRepeated.c_str(), "", kNotATree},
   };
   for (const Refusal& c : refusals) {
     SCOPED_TRACE(c.what);
