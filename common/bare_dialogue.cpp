@@ -1,6 +1,8 @@
-// bare_dialogue: the cheapest program the judge can play, for prime_guess_perftest. It writes
-// N queries "? 2 0", reads each reply with one system call per read and no stream layer,
-// then answers X. Its time through the judge is the cost of N round trips and nothing else.
+// bare_dialogue: the floor of the hidden-prime dialogue, the cheapest program a judge can play.
+// It writes N queries "? 2 0", reads each reply with one system call per read and no stream
+// layer, then answers X. Its time through prime_judge is the cost of N round trips and nothing
+// else (prime_guess_perftest); answered by a bare loop instead, it is the round trip itself
+// (prime_judge_perftest).
 #include <unistd.h>
 
 #include <charconv>

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "process.h"
 
@@ -46,39 +47,65 @@ Measurement measure_floor(const std::filesystem::path& input, std::string_view s
   return measure(argv, input, runs);
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.at(values.size() / 2);
+}
+
+std::vector<Measurement> measure_in_turns(std::span<const std::vector<std::string>> commands,
+                                          const std::filesystem::path& input, int rounds) {
+  std::vector<std::vector<double>> times(commands.size());
+  std::vector<Measurement> out(commands.size());
+  for (int k = 0; k < rounds; ++k) {
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      const Measurement one = measure(commands[c], input, 1);
+      times[c].push_back(one.median_seconds);
+      out[c].peak_rss_kib = std::max(out[c].peak_rss_kib, one.peak_rss_kib);
+    }
+  }
+  for (std::size_t c = 0; c < commands.size(); ++c) {
+    out[c].runs = rounds;
+    out[c].median_seconds = median(times[c]);
+    out[c].min_seconds = *std::min_element(times[c].begin(), times[c].end());
+  }
+  return out;
+}
+
+BesideFloor measure_beside_floor(std::span<const std::string> argv, const std::filesystem::path& input,
+                                 std::string_view setup, int runs) {
+  const std::vector<std::string> commands[] = {{sibling("io_floor"), "--" + std::string(setup)},
+                                               {argv.begin(), argv.end()}};
+  const std::vector<Measurement> m = measure_in_turns(commands, input, runs);
+  return {m[1], m[0]};
+}
+
 std::string sibling(std::string_view program) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return (self.parent_path() / program).string();
 }
 
-Args parse_args(int argc, char** argv, std::string_view what, int default_runs) {
+Args parse_args(int argc, char** argv, std::string_view what, int default_runs,
+                const std::function<void(CLI::App&)>& more) {
+  const std::string name = std::filesystem::path(argv[0]).filename().string();
   Args args;
   args.runs = default_runs;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << "usage: " << argv[0] << " [--runs N] [--quick]\n"
-                << what << "\n"
-                << "  --runs N   runs per figure; the median is reported (default " << default_runs << ")\n"
-                << "  --quick    smaller inputs and one run, to check that the benchmark works\n";
-      std::exit(0);
-    } else if (a == "--quick") {
-      args.quick = true;
-      args.runs = 1;
-    } else if (a == "--runs" && i + 1 < argc) {
-      char* end = nullptr;
-      long v = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || v < 1 || v > 1000) {
-        std::cerr << argv[0] << ": --runs takes a whole number from 1 to 1000\n";
-        std::exit(2);
-      }
-      args.runs = static_cast<int>(v);
-    } else {
-      std::cerr << argv[0] << ": unknown argument '" << a << "' (try --help)\n";
-      std::exit(2);
-    }
+  CLI::App app(std::string(what), name);
+  app.add_option("--runs", args.runs, fmt::format("runs per figure; the median is reported (default {})", default_runs))
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000).description(""));
+  app.add_flag("--quick", args.quick, "smaller inputs and one run (unless --runs is given), to check that it works");
+  if (more) more(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    std::exit(0);
+  } catch (const CLI::Error& e) {
+    fmt::print(stderr, "{}: {} (try --help)\n", name, e.what());
+    std::exit(2);
   }
+  if (args.quick && app.count("--runs") == 0) args.runs = 1;
   return args;
 }
 
@@ -118,13 +145,11 @@ void Table::print() const {
   std::cout.flush();
 }
 
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
+std::string fixed(double value, int decimals) { return fmt::format("{:.{}f}", value, decimals); }
 
 std::string millis(double seconds) { return fixed(seconds * 1e3, seconds < 0.01 ? 2 : 1) + " ms"; }
+
+std::string micros(double seconds) { return fixed(seconds * 1e6, 2) + " us"; }
 
 std::string mib(long kib) { return fixed(static_cast<double>(kib) / 1024.0, 1) + " MiB"; }
 

@@ -1,15 +1,20 @@
 // Whole-process timing for the benchmark commands (the *_perftest executables).
 //
 // measure() runs a command several times with a file on stdin and stdout discarded, and
-// reports the median wall time and the largest peak resident memory. A run that does not
-// exit with status 0 is an error: a benchmark of a crashing program measures nothing.
-// Table prints aligned columns that a person reads at a glance.
+// reports the median wall time and the largest peak resident memory (the program's own: it is
+// started through ck_launch). A run that does not exit with status 0 is an error: a benchmark
+// of a crashing program measures nothing. measure_in_turns() and measure_beside_floor() put a
+// program and what it is compared with in turns. Table prints aligned columns that a person
+// reads at a glance; fixed(), millis() and mib() format its figures.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 namespace ck::bench {
 
@@ -27,16 +32,34 @@ Measurement measure(std::span<const std::string> argv, const std::filesystem::pa
 // ("fast": unsynchronised and untied; "sync": the default coupling).
 Measurement measure_floor(const std::filesystem::path& input, std::string_view setup, int runs);
 
+// The same measurement of several commands on one input, taken in turns: each round runs
+// every command once, in order, so that a change in the machine's load strikes them alike.
+// Per command, the median and fastest of its rounds and its largest peak memory.
+std::vector<Measurement> measure_in_turns(std::span<const std::vector<std::string>> commands,
+                                          const std::filesystem::path& input, int rounds);
+
+// A program beside its I/O floor (see measure_floor), measured in turns.
+struct BesideFloor {
+  Measurement program, floor;
+  double ratio() const { return program.median_seconds / floor.median_seconds; }
+};
+BesideFloor measure_beside_floor(std::span<const std::string> argv, const std::filesystem::path& input,
+                                 std::string_view setup, int runs);
+
+double median(std::vector<double> values);  // of a non-empty list
+
 // Path of a built executable next to the running benchmark.
 std::string sibling(std::string_view program);
 
-// Runs from the command line: --runs N (default given), --quick (fewer and smaller cases),
-// --help. Unknown arguments are a usage error (one line, exit 2).
+// The command line of every benchmark command: --runs N (default given), --quick (smaller
+// inputs, one run unless --runs says otherwise), --help; `more` may add options of its own.
+// A usage error prints one line and exits with status 2; --help prints the help and exits 0.
 struct Args {
   int runs = 5;
   bool quick = false;
 };
-Args parse_args(int argc, char** argv, std::string_view what, int default_runs = 5);
+Args parse_args(int argc, char** argv, std::string_view what, int default_runs = 5,
+                const std::function<void(CLI::App&)>& more = {});
 
 // A fresh folder under the system's temporary folder for generated inputs, removed with
 // everything in it when the object goes.
@@ -63,8 +86,9 @@ class Table {
   std::vector<std::vector<std::string>> rows_;
 };
 
-std::string fixed(double value, int decimals);
-std::string millis(double seconds);  // "12.3 ms"
-std::string mib(long kib);           // "7.6 MiB"
+std::string fixed(double value, int decimals);  // fixed(2.345, 1) == "2.3"
+std::string millis(double seconds);             // "12.3 ms" ("4.56 ms" below 10 ms)
+std::string micros(double seconds);             // "1.23 us"
+std::string mib(long kib);                      // "7.6 MiB"
 
 }  // namespace ck::bench

@@ -1,8 +1,8 @@
 // pair_split_perftest: what the pair-split programs cost.
 //   1. pair_split_table at its largest n: time per count update, beside the plain loop built
-//      without vectorisation (pair_split_table_plain), both measured here.
+//      without vectorisation (pair_split_table_plain), the two in turns. Target: 4x faster.
 //   2. pair_split_sorted at its largest n, beside the time to read the same tokens with the
-//      same synchronised streams.
+//      same synchronised streams, in turns. Target: at most 2x that floor.
 //   3. The two searches on costs that leave nothing to prune, n growing until one run passes
 //      10 s, and on all-zero costs at their largest n.
 #include <algorithm>
@@ -51,10 +51,12 @@ void table(const bench::Args& args, const bench::TempDir& dir) {
   const auto file = dir / "table.in";
   write_random_case(file, n);
   const double updates = 2.0 * static_cast<double>(n) * static_cast<double>(n + 1);
-  // The plain loop takes about 25 s a run at full size: at most three runs of it.
-  note("pair_split_table and its plain loop at n = " + std::to_string(n));
-  const bench::Measurement fast = run("pair_split_table", file, args.runs);
-  const bench::Measurement plain = run("pair_split_table_plain", file, std::min(args.runs, 3));
+  // The plain loop takes about 25 s a run at full size: at most three rounds of the two.
+  note("pair_split_table and its plain loop at n = " + std::to_string(n) + ", in turns");
+  const std::vector<std::string> commands[] = {{bench::sibling("pair_split_table")},
+                                               {bench::sibling("pair_split_table_plain")}};
+  const auto both = bench::measure_in_turns(commands, file, std::min(args.runs, 3));
+  const bench::Measurement &fast = both[0], &plain = both[1];
   std::cout << "pair_split_table, n = " << n << " (" << bench::fixed(updates / 1e9, 2) << " G count updates)\n";
   bench::Table t({"build", "median", "per update", "peak RSS", "speed-up"});
   t.add({"AVX2 (deliverable)", bench::millis(fast.median_seconds), bench::fixed(fast.median_seconds / updates * 1e9, 3) + " ns",
@@ -62,15 +64,16 @@ void table(const bench::Args& args, const bench::TempDir& dir) {
   t.add({"plain loop, scalar", bench::millis(plain.median_seconds), bench::fixed(plain.median_seconds / updates * 1e9, 3) + " ns",
          bench::mib(plain.peak_rss_kib), "1.00x"});
   t.print();
-  std::cout << '\n';
+  std::cout << "target: at least 4x faster than the scalar plain loop (a fused row that the compiler vectorises\n"
+               "gives 3.6x on this machine)\n\n";
 }
 
 void sorted(const bench::Args& args, const bench::TempDir& dir) {
   const long n = args.quick ? 10000 : 100100;
   const auto file = dir / "sorted.in";
   write_random_case(file, n);
-  const bench::Measurement prog = run("pair_split_sorted", file, args.runs);
-  const bench::Measurement floor = bench::measure_floor(file, "sync", args.runs);
+  const std::string argv[] = {bench::sibling("pair_split_sorted")};
+  const auto [prog, floor] = bench::measure_beside_floor(argv, file, "sync", args.runs);
   std::cout << "pair_split_sorted, n = " << n << " (" << 4 * n << " costs)\n";
   bench::Table t({"what", "median", "min", "peak RSS", "of floor"});
   t.add({"pair_split_sorted", bench::millis(prog.median_seconds), bench::millis(prog.min_seconds), bench::mib(prog.peak_rss_kib),
@@ -78,7 +81,7 @@ void sorted(const bench::Args& args, const bench::TempDir& dir) {
   t.add({"read floor (synchronised)", bench::millis(floor.median_seconds), bench::millis(floor.min_seconds),
          bench::mib(floor.peak_rss_kib), "1.00x"});
   t.print();
-  std::cout << '\n';
+  std::cout << "target: at most 2x the floor (a straightforward implementation gives 3x on this machine)\n\n";
 }
 
 // All costs 1: every split totals 2n and no partial sum reaches it, so each search completes

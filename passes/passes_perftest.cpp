@@ -120,30 +120,6 @@ Input many_small(const ck::bench::TempDir& dir, long long total, std::mt19937_64
   return in;
 }
 
-// Runs the program and the floor in turns, one run each at a time, so that a change in the
-// machine's load strikes both alike; medians of each, and the program's largest peak memory.
-struct Timing {
-  ck::bench::Measurement program, floor;
-};
-Timing measure_with_floor(std::span<const std::string> argv, const std::filesystem::path& input, int runs) {
-  std::vector<double> program, floor;
-  Timing t;
-  for (int i = 0; i < runs; ++i) {
-    floor.push_back(ck::bench::measure_floor(input, "fast", 1).median_seconds);
-    const ck::bench::Measurement m = ck::bench::measure(argv, input, 1);
-    program.push_back(m.median_seconds);
-    t.program.peak_rss_kib = std::max(t.program.peak_rss_kib, m.peak_rss_kib);
-  }
-  auto median = [](std::vector<double>& v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  t.program.median_seconds = median(program);
-  t.floor.median_seconds = median(floor);
-  t.program.runs = t.floor.runs = runs;
-  return t;
-}
-
 struct Program {
   std::string name;
   int max_n;
@@ -173,7 +149,8 @@ int main(int argc, char** argv) {
 
   ck::bench::Table table({"program", "shape", "elements", "median", "floor", "ratio", "peak", "bytes/elem"});
   // The figures with targets: ratio to the floor at or below `target` (the high end of the
-  // range where one is given), with a stretch goal of 0.7 of the low end.
+  // range where one is given), with a stretch goal of 0.7 of the low end. The targets are what
+  // a straightforward implementation of the same method gave on this machine.
   struct Headline {
     std::string program, shape;
     double low, high;
@@ -188,7 +165,7 @@ int main(int argc, char** argv) {
     for (const Input& in : inputs) {
       std::cout << "  " << p.name << " on " << in.shape << "..." << std::endl;
       const std::string argv_[] = {ck::bench::sibling(p.name)};
-      const auto [m, floor] = measure_with_floor(argv_, in.path, args.runs);
+      const auto [m, floor] = ck::bench::measure_beside_floor(argv_, in.path, "fast", args.runs);
       const double ratio = m.median_seconds / floor.median_seconds;
       const double per_elem = static_cast<double>(m.peak_rss_kib) * 1024.0 / static_cast<double>(in.elements);
       table.add({p.name, in.shape, std::to_string(in.elements), ck::bench::millis(m.median_seconds),
@@ -202,12 +179,13 @@ int main(int argc, char** argv) {
   }
   std::cout << '\n';
   table.print();
-  std::cout << "\nmedian of " << args.runs << " run(s); ratio = median / floor of the same file\n";
+  std::cout << "\nmedian of " << args.runs << " run(s); ratio = median / floor of the same file\n"
+            << "targets: the ratio of a straightforward implementation of the same method, measured on this machine\n";
   for (const Headline& h : headlines) {
     const std::string target = h.low == h.high ? ck::bench::fixed(h.low, 0) : ck::bench::fixed(h.low, 0) + "-" + ck::bench::fixed(h.high, 0);
     std::cout << h.program << " on " << h.shape << ": " << ck::bench::fixed(h.ratio, 1) << "x (target <= " << target
               << "x, stretch <= " << ck::bench::fixed(0.7 * h.low, 1) << "x)\n";
   }
-  std::cout << "passes_ordered_sets peak memory: at most " << ordered_sets_bytes << " bytes per element (target <= 100)\n";
+  std::cout << "passes_ordered_sets peak memory: at most " << ordered_sets_bytes << " bytes per element (target <= 100, a straightforward ordered-set implementation)\n";
   return 0;
 }

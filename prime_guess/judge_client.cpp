@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "judge_run.h"
 #include "testing.h"
 
 namespace prime_guess_testing {
@@ -28,62 +29,6 @@ std::optional<long> number_at(std::string_view s, std::size_t& at) {
 }
 
 }  // namespace
-
-std::map<std::string, std::string> parse_flat_json(std::string_view text) {
-  std::map<std::string, std::string> out;
-  std::size_t at = 0;
-  auto fail = [&](const char* what) {
-    throw std::runtime_error(std::string("not a flat JSON object (") + what + "): " + std::string(text));
-  };
-  auto skip = [&] {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  };
-  auto string = [&] {
-    if (at >= text.size() || text[at] != '"') fail("expected a string");
-    std::string s;
-    for (++at; at < text.size() && text[at] != '"'; ++at) {
-      if (text[at] == '\\' && at + 1 < text.size()) {
-        const char c = text[++at];
-        s += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-      } else {
-        s += text[at];
-      }
-    }
-    if (at >= text.size()) fail("unterminated string");
-    ++at;
-    return s;
-  };
-  skip();
-  if (at >= text.size() || text[at] != '{') fail("no opening brace");
-  ++at;
-  for (;;) {
-    skip();
-    if (at < text.size() && text[at] == '}') break;
-    std::string key = string();
-    skip();
-    if (at >= text.size() || text[at] != ':') fail("expected a colon");
-    ++at;
-    skip();
-    if (at < text.size() && text[at] == '"') {
-      out[key] = string();
-    } else {
-      const std::size_t start = at;
-      while (at < text.size() && text[at] != ',' && text[at] != '}') ++at;
-      std::string raw(text.substr(start, at - start));
-      while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.pop_back();
-      if (raw.empty() || raw[0] == '{' || raw[0] == '[') fail("nested or empty value");
-      out[key] = raw;
-    }
-    skip();
-    if (at < text.size() && text[at] == ',') {
-      ++at;
-      continue;
-    }
-    if (at < text.size() && text[at] == '}') break;
-    fail("expected a comma or a closing brace");
-  }
-  return out;
-}
 
 std::vector<Query> transcript_queries(std::string_view text) {
   std::vector<Query> out;
@@ -106,31 +51,30 @@ std::vector<Query> transcript_queries(std::string_view text) {
 }
 
 Verdict play(const std::string& program, long x, const std::vector<std::string>& extra, bool transcript) {
-  std::vector<std::string> argv{ck::testing::bin("prime_judge"), "--x", std::to_string(x), "--json", "--time", "300"};
-  argv.insert(argv.end(), extra.begin(), extra.end());
+  std::vector<std::string> options{"--x", std::to_string(x), "--json", "--time", "300"};
+  options.insert(options.end(), extra.begin(), extra.end());
   std::filesystem::path file;
   if (transcript) {
     file = std::filesystem::temp_directory_path() /
            ("prime_guess_test_" + std::to_string(::getpid()) + "_" + program + "_" + std::to_string(x) + ".txt");
-    argv.insert(argv.end(), {"--transcript", file.string()});
+    options.insert(options.end(), {"--transcript", file.string()});
   }
-  argv.insert(argv.end(), {"--", ck::testing::bin(program)});
-  ck::RunOptions options;
-  options.timeout = std::chrono::seconds(600);
-  const ck::RunResult run = ck::run(argv, "", options);
+  const ck::RunResult run =
+      ck::run_judge(ck::testing::bin("prime_judge"), options, {ck::testing::bin(program)}, std::chrono::seconds(600));
 
   Verdict v;
   v.json = run.out.substr(0, run.out.find('\n'));
-  if (v.json.empty()) throw std::runtime_error("the judge wrote no verdict: " + run.status.describe() + ": " + run.err);
-  const auto fields = parse_flat_json(v.json);
-  auto field = [&](const std::string& key) {
-    const auto it = fields.find(key);
-    if (it == fields.end()) throw std::runtime_error("verdict without \"" + key + "\": " + v.json);
-    return it->second;
-  };
-  v.verdict = field("verdict");
-  if (const std::string a = field("answer"); a != "null") v.answer = std::stol(a);
-  v.queries = std::stol(field("queries"));
+  nlohmann::json j;
+  try {
+    j = ck::read_verdict(run.out);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string(e.what()) + " (" + run.status.describe() + "): " + run.err);
+  }
+  for (const char* key : {"verdict", "answer", "queries"})
+    if (!j.contains(key)) throw std::runtime_error("verdict without \"" + std::string(key) + "\": " + v.json);
+  v.verdict = j["verdict"].get<std::string>();
+  if (!j["answer"].is_null()) v.answer = j["answer"].get<long>();
+  v.queries = j["queries"].get<long>();
   if (transcript) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;

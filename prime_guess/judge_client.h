@@ -1,11 +1,11 @@
-// Plays a hidden-prime program against bin/prime_judge and reads back what happened: the
-// judge's one-line JSON verdict and, on request, the queries of its transcript. Also a
+// Plays a hidden-prime program against bin/prime_judge (through the shared judge runner,
+// common/judge_run.h) and reads back what happened: the judge's verdict and, on request, the
+// queries of its transcript. Also a
 // scripted partner (ScriptedJudge) for dialogues the real judge does not play, such as
 // replies that are neither 0 nor 1. Used by the prime_guess tests.
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +27,6 @@ struct Verdict {
   std::vector<Query> dialogue; // the queries in order, when a transcript was asked for
   std::string json;            // the judge's whole line, for failure messages
 };
-
-// Values of a flat JSON object, strings unquoted and unescaped, other values as written
-// ("null", "12", "0.25"). Throws std::runtime_error on text that is not such an object.
-std::map<std::string, std::string> parse_flat_json(std::string_view text);
 
 // The queries of a judge transcript: every line holding "? M R", in order.
 std::vector<Query> transcript_queries(std::string_view text);

@@ -6,12 +6,11 @@
 //   alone     the program with its input at end, judge-less: its own set-up and computation
 //             (tables, primality tests) plus writing its plan of queries, never waiting.
 // dialogue / bare says how far the program is from the floor; alone says what the difference is.
-// The two judged runs alternate, one of each per round, so that a busy spell on the machine
-// falls on both; the table gives the fastest run of each (the least disturbed) and the median.
-#include <algorithm>
+// The three runs take turns, one of each per round, so that a busy spell on the machine falls
+// on all; the table gives the fastest run of each (the least disturbed) and the median ratio.
+// No target: the figures say where each program's time goes.
 #include <fstream>
 #include <iostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -40,28 +39,6 @@ std::vector<std::string> judged(long x, std::vector<std::string> program) {
   return argv;
 }
 
-struct Times {
-  std::vector<double> seconds;
-  double min() const { return *std::min_element(seconds.begin(), seconds.end()); }
-  double median() const {
-    std::vector<double> s = seconds;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
-
-// Runs each command once per round, in turn, for `rounds` rounds.
-std::vector<Times> alternate(std::span<const std::vector<std::string>> commands, const std::filesystem::path& input,
-                             int rounds) {
-  std::vector<Times> out(commands.size());
-  for (int k = 0; k < rounds; ++k)
-    for (std::size_t c = 0; c < commands.size(); ++c)
-      out[c].seconds.push_back(bench::measure(commands[c], input, 1).median_seconds);
-  return out;
-}
-
-std::string micros(double seconds) { return bench::fixed(seconds * 1e6, 2) + " us"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,15 +56,14 @@ int main(int argc, char** argv) {
         judged(w.x, {bench::sibling("bare_dialogue"), std::to_string(w.queries), std::to_string(w.x)}),
         {bench::sibling(w.program)},
     };
-    const auto times = alternate(commands, empty, args.runs);
-    const Times &dialogue = times[0], &bare = times[1], &alone = times[2];
+    const auto times = bench::measure_in_turns(commands, empty, args.runs);
+    const bench::Measurement &dialogue = times[0], &bare = times[1], &alone = times[2];
     const double q = static_cast<double>(w.queries);
-    const std::string self[] = {bench::sibling(w.program)};
-    const long rss = bench::measure(self, empty, 1).peak_rss_kib;
-    t.add({w.program, std::to_string(w.x), std::to_string(w.queries), bench::millis(dialogue.min()),
-           bench::millis(bare.min()), bench::fixed(dialogue.min() / bare.min(), 2) + "x", micros(dialogue.min() / q),
-           micros(bare.min() / q), bench::fixed(dialogue.median() / bare.median(), 2) + "x", bench::millis(alone.min()),
-           bench::mib(rss)});
+    t.add({w.program, std::to_string(w.x), std::to_string(w.queries), bench::millis(dialogue.min_seconds),
+           bench::millis(bare.min_seconds), bench::fixed(dialogue.min_seconds / bare.min_seconds, 2) + "x",
+           bench::micros(dialogue.min_seconds / q), bench::micros(bare.min_seconds / q),
+           bench::fixed(dialogue.median_seconds / bare.median_seconds, 2) + "x", bench::millis(alone.min_seconds),
+           bench::mib(alone.peak_rss_kib)});
   }
   std::cout << "hidden-prime programs through prime_judge at their costliest x, fastest of " << args.runs
             << " alternating runs (median ratio beside)\n";

@@ -3,7 +3,6 @@
 // token with the program's own stream set-up), with peak memory per vertex.
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -32,31 +31,6 @@ constexpr Program kPrograms[] = {{"tree_tour_farthest", "sync"}, {"tree_tour_dep
 
 std::string per_vertex(long kib, const Input& input) {
   return fixed(static_cast<double>(kib) * 1024.0 / static_cast<double>(input.vertices), 1);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// The program and its floor run by turns, so that both see the same load on a shared machine.
-std::pair<Measurement, Measurement> measure_beside_floor(const Program& p, const std::filesystem::path& file,
-                                                         int runs) {
-  const std::string argv[] = {sibling(p.name)};
-  Measurement m, floor;
-  std::vector<double> times, floor_times;
-  for (int r = 0; r < runs; ++r) {
-    const Measurement f = measure_floor(file, p.floor_setup, 1);
-    const Measurement one = measure(argv, file, 1);
-    floor_times.push_back(f.median_seconds);
-    times.push_back(one.median_seconds);
-    floor.peak_rss_kib = std::max(floor.peak_rss_kib, f.peak_rss_kib);
-    m.peak_rss_kib = std::max(m.peak_rss_kib, one.peak_rss_kib);
-  }
-  m.runs = floor.runs = runs;
-  m.median_seconds = median(times);
-  floor.median_seconds = median(floor_times);
-  return {m, floor};
 }
 
 Input write_input(const TempDir& dir, std::string name, const std::vector<Tree>& trees) {
@@ -104,7 +78,8 @@ static int run(int argc, char** argv) {
   for (const auto& input : inputs) {
     for (const auto& p : kPrograms) {
       std::cerr << "measuring " << p.name << " on " << input.name << " (" << args.runs << " runs)...\n";
-      const auto [m, floor] = measure_beside_floor(p, input.file, args.runs);
+      const std::string argv[] = {sibling(p.name)};
+      const auto [m, floor] = measure_beside_floor(argv, input.file, p.floor_setup, args.runs);
       table.add({input.name, p.name, millis(m.median_seconds), millis(floor.median_seconds) + " (" + p.floor_setup + ")",
                  fixed(m.median_seconds / floor.median_seconds, 2) + "x", mib(m.peak_rss_kib),
                  per_vertex(m.peak_rss_kib, input), mib(floor.peak_rss_kib),
@@ -112,6 +87,11 @@ static int run(int argc, char** argv) {
     }
   }
   table.print();
+  std::cout << "\nmedian of " << args.runs << " run(s); ratio = median / floor of the same file\n"
+            << "targets, from a straightforward implementation of each method measured on this machine:\n"
+            << "  random tree: tree_tour_farthest <= 11x the floor and about 60 bytes/vertex,\n"
+            << "               tree_tour_depths <= 8.5x the floor and about 87 bytes/vertex\n"
+            << "  path: about 120 (tree_tour_farthest) and 128 (tree_tour_depths) bytes/vertex\n";
   return 0;
 }
 
