@@ -103,6 +103,21 @@ class Args {
     if (!has(key)) refuse(std::string(key) + "=... is needed (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
     return integer(key, lo, lo, hi, why);
   }
+  // A word value of key, one of `choices`, or fallback when absent (refused when fallback is
+  // empty, i.e. the key is required).
+  std::string word(std::string_view key, std::string_view fallback, const std::vector<std::string_view>& choices) {
+    std::string listed;
+    for (const auto c : choices) listed += (listed.empty() ? "" : "|") + std::string(c);
+    for (auto& kv : kv_) {
+      if (kv.key != key) continue;
+      kv.used = true;
+      for (const auto c : choices)
+        if (kv.value == c) return kv.value;
+      refuse(std::string(key) + "=" + kv.value + " is not one of " + listed);
+    }
+    if (fallback.empty()) refuse(std::string(key) + "=... is needed (" + listed + ")");
+    return std::string(fallback);
+  }
   // The seed, required for every call.
   std::uint64_t seed() {
     for (auto& kv : kv_) {
