@@ -38,8 +38,8 @@
 struct TreeCheck {
   long long visits_left = 0, entries_left = 0;
   void start(long long n) { visits_left = n, entries_left = 2 * (n - 1); }
-  // One visit to a vertex whose list holds `entries`; false when that breaks the budget.
-  bool visit(long long entries) { return --visits_left >= 0 && (entries_left -= entries) >= 0; }
+  // One visit to a vertex whose list holds `entries`; false once the budget is broken.
+  bool visit(long long entries) { --visits_left; entries_left -= entries; return (visits_left | entries_left) >= 0; }
   // After the traversal: whether it visited every vertex.
   bool complete() const { return visits_left == 0; }
 };
