@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "judge_run.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -46,16 +50,13 @@ std::string trim(std::string s) {
   return s.substr(i);
 }
 
-// The value of "answer" in the judge's one-line JSON verdict: digits, or "none" for null.
-std::string json_answer(const std::string& json) {
-  auto at = json.find("\"answer\":");
-  if (at == std::string::npos) return "?";
-  at += 9;
-  while (at < json.size() && json[at] == ' ') ++at;
-  if (json.compare(at, 4, "null") == 0) return "none";
-  std::size_t end = at;
-  while (end < json.size() && std::isdigit(static_cast<unsigned char>(json[end]))) ++end;
-  return end > at ? json.substr(at, end - at) : "?";
+// The answer in the judge's verdict, as a sample's NAME.ans writes it: digits, or "none" when
+// the program gave no answer line. Throws std::runtime_error when the judge wrote no verdict.
+std::string judged_answer(const std::string& out) {
+  const nlohmann::json verdict = ck::read_verdict(out);
+  const auto answer = verdict.find("answer");
+  if (answer == verdict.end()) throw std::runtime_error("the judge's verdict has no answer field");
+  return answer->is_null() ? "none" : answer->dump();
 }
 
 std::string first_line(const std::string& s) {
@@ -63,16 +64,10 @@ std::string first_line(const std::string& s) {
   return line.size() > 60 ? line.substr(0, 57) + "..." : line;
 }
 
-void usage(std::ostream& out) {
-  out << "usage: check_samples [--bin DIR] [--samples DIR] [--problem NAME] [--verbose]\n"
-         "Runs every built program on the samples of its problem and prints whether each output matches.\n"
-         "  --bin DIR       folder with the built programs and programs.tsv (default: this tool's folder)\n"
-         "  --samples DIR   samples folder (default: the repository's samples/)\n"
-         "  --problem NAME  only this problem (passes, tree_tour, prime_guess, pair_split)\n"
-         "  --verbose       show expected and actual output of every failed run\n"
-         "Cells: ok = matches NAME.ans, ok* = matches the program's declared NAME.<program>.ans,\n"
-         "FAIL = output differs, ERR = crash, timeout or non-zero exit. Exit status 1 if any run failed.\n";
-}
+constexpr const char* kAbout =
+    "Runs every built program on the samples of its problem and prints whether each output matches.\n"
+    "Cells: ok = matches NAME.ans, ok* = matches the program's declared NAME.<program>.ans,\n"
+    "FAIL = output differs, ERR = crash, timeout or non-zero exit. Exit status 1 if any run failed, 2 on a usage error.";
 
 }  // namespace
 
@@ -81,23 +76,21 @@ int main(int argc, char** argv) {
   fs::path samples_dir = fs::path(CK_SOURCE_DIR) / "samples";
   std::string only;
   bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      usage(std::cout);
-      return 0;
-    } else if (a == "--bin" && i + 1 < argc) {
-      bin_dir = argv[++i];
-    } else if (a == "--samples" && i + 1 < argc) {
-      samples_dir = argv[++i];
-    } else if (a == "--problem" && i + 1 < argc) {
-      only = argv[++i];
-    } else if (a == "--verbose") {
-      verbose = true;
-    } else {
-      std::cerr << "check_samples: unknown argument '" << a << "' (try --help)\n";
-      return 2;
-    }
+  CLI::App app(kAbout, "check_samples");
+  app.add_option("--bin", bin_dir, "folder with the built programs and programs.tsv (default: this tool's folder)")
+      ->type_name("DIR");
+  app.add_option("--samples", samples_dir, "samples folder (default: the repository's samples/)")->type_name("DIR");
+  app.add_option("--problem", only, "only this problem (passes, tree_tour, prime_guess, pair_split)")
+      ->type_name("NAME");
+  app.add_flag("--verbose", verbose, "show expected and actual output of every failed run");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::Error& e) {
+    std::cerr << "check_samples: " << e.what() << " (try --help)\n";
+    return 2;
   }
 
   std::ifstream manifest(bin_dir / "programs.tsv");
@@ -148,6 +141,7 @@ int main(int argc, char** argv) {
       col.push_back(std::max<std::size_t>(s.size(), 4));
       header += "  " + s + std::string(col.back() - s.size(), ' ');
     }
+    while (header.back() == ' ') header.pop_back();
     std::cout << header << '\n';
     for (const auto& p : by_problem[problem]) {
       std::string row = "  " + p.name + std::string(name_width - p.name.size(), ' ');
@@ -163,12 +157,14 @@ int main(int argc, char** argv) {
           options.timeout = std::chrono::seconds(60);
           ck::RunResult r;
           if (p.kind == "interactive") {
-            const std::string cmd[] = {(bin_dir / p.judge).string(), "--x", trim(input), "--queries", "0", "--json",
-                                       "--",  (bin_dir / p.name).string()};
-            r = ck::run(cmd, "", options);
-            got = json_answer(r.out);
+            r = ck::run_judge((bin_dir / p.judge).string(), {"--x", trim(input), "--queries", "0", "--json"},
+                              {(bin_dir / p.name).string()}, options.timeout);
             expected = trim(expected);
-            if (got == "?") note = "judge said: " + first_line(r.out + r.err);
+            try {
+              got = judged_answer(r.out);
+            } catch (const std::runtime_error&) {
+              note = "judge said: " + first_line(r.out + r.err);
+            }
           } else {
             const std::string cmd[] = {(bin_dir / p.name).string()};
             r = ck::run(cmd, input, options);
