@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Options {
   std::string matrix, problem, source = CK_SOURCE_DIR;
 };
 
+struct Failed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // A program is declared not accepted when some group expects another verdict.
 bool declared_wrong(const Expectation& e) {
   if (e.verdict != Verdict::accepted) return true;
@@ -34,12 +39,12 @@ bool declared_wrong(const Expectation& e) {
 
 int run(const Options& o) {
   std::ifstream in(o.matrix);
-  if (!in) throw CLI::RuntimeError("jury separate: cannot read " + o.matrix, 2);
+  if (!in) throw Failed("cannot read " + o.matrix);
   nlohmann::json matrix;
   try {
     matrix = nlohmann::json::parse(in);
   } catch (const nlohmann::json::exception& e) {
-    throw CLI::RuntimeError("jury separate: " + o.matrix + " is not the matrix's JSON: " + e.what(), 2);
+    throw Failed(o.matrix + " is not the matrix's JSON: " + e.what());
   }
   std::map<std::string, Definition> defs;
   for (auto& d : load_all(o.source)) defs.emplace(d.id, std::move(d));
@@ -50,7 +55,7 @@ int run(const Options& o) {
     if (!o.problem.empty() && id != o.problem) continue;
     any = true;
     const auto def = defs.find(id);
-    if (def == defs.end()) throw CLI::RuntimeError("jury separate: no definition for problem '" + id + "'", 2);
+    if (def == defs.end()) throw Failed("no definition for problem '" + id + "'");
 
     std::vector<std::string> tests;
     std::map<std::string, std::size_t> test_index;
@@ -102,7 +107,7 @@ int run(const Options& o) {
         std::cout << fmt::format("  no test catches {}, declared not accepted: the tests are too weak\n", programs[k]);
     std::cout << '\n';
   }
-  if (!any) throw CLI::RuntimeError("jury separate: no problem '" + o.problem + "' in " + o.matrix, 2);
+  if (!any) throw Failed("no problem '" + o.problem + "' in " + o.matrix);
   return 0;
 }
 
@@ -117,8 +122,9 @@ void add_separate_command(CLI::App& app) {
   cmd->callback([opts] {
     try {
       run(*opts);
-    } catch (const DefinitionError& e) {
-      throw CLI::RuntimeError(std::string("jury separate: ") + e.what(), 2);
+    } catch (const std::exception& e) {
+      std::cerr << "jury separate: " << e.what() << "\n";
+      throw CLI::RuntimeError(dynamic_cast<const Failed*>(&e) ? 2 : 1);
     }
   });
 }
