@@ -1,20 +1,29 @@
-// ck_launch: starts a program and reports its resource use, from a process small enough that
-// the figures are the program's own.
+// ck_launch: starts a program under the limits asked for and reports its resource use, from a
+// process small enough that the figures are the program's own.
 //
 // Linux carries the peak memory of the process that calls exec over into the new program's
 // figure, and a forked child starts with its parent's resident pages: a program started
 // straight from a large test, benchmark or judge process reports that process's memory as
-// its own peak. ck::Child starts this launcher instead (SpawnOptions::exact_usage); it forks
-// the program from its own small image, waits for it and writes one UsageRecord to a pipe.
+// its own peak. ck::Child starts this launcher instead (by posix_spawn, which cannot set
+// limits); it forks the program from its own small image, sets the limits in that child
+// only, waits for it and writes one UsageRecord to a pipe. The launcher itself runs without
+// the program's limits, so a tiny address-space limit cannot keep it from starting.
 //
-//   ck_launch EXEC_FD USAGE_FD PROGRAM [ARGS...]
-// EXEC_FD receives errno if PROGRAM cannot be started (and closes on a successful exec);
-// USAGE_FD receives the record when PROGRAM ends. The launcher then ends the same way the
-// program did (same exit code, or the same signal), and if the launcher is killed, the
-// program is killed with it.
+// Command line and pipes: see launch_record.h. Under an address-space limit the program's
+// image may not fit: the kernel then kills the new image before it runs a single
+// instruction, after exec has already closed the start report. To tell that apart from a
+// program that runs and crashes, the child asks to be traced before its exec; the launcher
+// sees the stop that ends a successful exec, lets go of the program there, and only then
+// closes the report. A program whose image does not fit is reported as ENOMEM: it could not
+// be started. (A dynamically linked program whose libraries do not fit is refused by its
+// loader, with exit status 127, after that point.)
+//
+// The launcher ends the same way the program did (same exit code, or the same signal), and
+// if the launcher is killed, the program is killed with it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,34 +35,99 @@
 
 #include "launch_record.h"
 
+namespace {
+
+void report(int fd, int value) {
+  ssize_t ignored = write(fd, &value, sizeof value);
+  (void)ignored;
+}
+
+pid_t wait_for(pid_t pid, int* raw, int flags, rusage* ru) {
+  pid_t r;
+  do {
+    r = wait4(pid, raw, flags, ru);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+enum class Exec { done, no_room, ended };
+
+// Waits until the traced child has finished its exec and lets it go. no_room: its image did
+// not fit (it is then reaped); ended: it ended before its exec completed (an exec error, which
+// the child reported itself, or a kill).
+Exec release_after_exec(pid_t pid, int* raw) {
+  for (;;) {
+    if (wait_for(pid, raw, WUNTRACED, nullptr) != pid || !WIFSTOPPED(*raw)) return Exec::ended;
+    const int sig = WSTOPSIG(*raw);
+    if (sig == SIGTRAP) {  // the stop at the end of a successful exec
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      return Exec::done;
+    }
+    if (sig == SIGSEGV || sig == SIGBUS) {  // the kernel could not map the image
+      kill(pid, SIGKILL);
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      wait_for(pid, raw, 0, nullptr);
+      return Exec::no_room;
+    }
+    if (sig == SIGSTOP && ptrace(PTRACE_CONT, pid, nullptr, nullptr) != 0) {
+      kill(pid, SIGCONT);  // it could not be traced and stopped itself to say so: no check
+      return Exec::done;
+    }
+    if (sig != SIGSTOP) ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(sig)));
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 4) return 125;
+  if (argc < 6) return 125;
   const int exec_fd = std::atoi(argv[1]);
   const int usage_fd = std::atoi(argv[2]);
+  const long as_bytes = std::atol(argv[3]);
+  const long stack_bytes = std::atol(argv[4]);
+  char** program = argv + 5;
   const pid_t self = getpid();
-  fcntl(exec_fd, F_SETFD, FD_CLOEXEC);  // the program's exec closes it: that is the success report
+  fcntl(exec_fd, F_SETFD, FD_CLOEXEC);  // the program's exec closes the child's copy
+  report(exec_fd, ck::kLaunchReady);
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   const pid_t pid = fork();
   if (pid < 0) {
-    int e = errno;
-    ssize_t ignored = write(exec_fd, &e, sizeof e);
-    (void)ignored;
+    report(exec_fd, errno);
     return 125;
   }
   if (pid == 0) {
     close(usage_fd);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != self) _exit(125);  // the launcher is already gone
-    if (std::strchr(argv[3], '/')) {
-      execv(argv[3], argv + 3);
-    } else {
-      execvp(argv[3], argv + 3);  // a bare name is looked up in PATH, as in a direct start
+    if (stack_bytes > 0) {
+      const rlimit lim{static_cast<rlim_t>(stack_bytes), static_cast<rlim_t>(stack_bytes)};
+      if (setrlimit(RLIMIT_STACK, &lim) != 0) {
+        report(exec_fd, errno);
+        _exit(127);
+      }
     }
-    int e = errno;
-    ssize_t ignored = write(exec_fd, &e, sizeof e);
-    (void)ignored;
+    if (as_bytes > 0) {
+      const rlimit lim{static_cast<rlim_t>(as_bytes), static_cast<rlim_t>(as_bytes)};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) {
+        report(exec_fd, errno);
+        _exit(127);
+      }
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) raise(SIGSTOP);
+    }
+    if (std::strchr(program[0], '/')) {
+      execv(program[0], program);
+    } else {
+      execvp(program[0], program);  // a bare name is looked up in PATH, as in a direct start
+    }
+    report(exec_fd, errno);
     _exit(127);
+  }
+  int raw = 0;
+  if (as_bytes > 0) {
+    const Exec e = release_after_exec(pid, &raw);
+    if (e == Exec::no_room) report(exec_fd, ENOMEM);
+    if (e != Exec::done) return 125;  // nothing ran; the start report says why
   }
   close(exec_fd);
   // The program holds the standard streams; without our copies the far ends see their end
@@ -63,11 +137,7 @@ int main(int argc, char** argv) {
   close(2);
   ck::UsageRecord record{};
   rusage ru{};
-  int raw = 0;
-  pid_t r;
-  do {
-    r = wait4(pid, &raw, 0, &ru);
-  } while (r < 0 && errno == EINTR);
+  wait_for(pid, &raw, 0, &ru);
   clock_gettime(CLOCK_MONOTONIC, &end);
   record.raw_status = raw;
   record.user_usec = ru.ru_utime.tv_sec * 1000000L + ru.ru_utime.tv_usec;

@@ -1,7 +1,16 @@
-// What ck_launch reports about the program it started (one fixed-size write to a pipe).
+// How ck::Child and ck_launch talk: the launcher's command line, its start report and the
+// record it writes about the program it started.
+//
+//   ck_launch REPORT_FD USAGE_FD AS_BYTES STACK_BYTES PROGRAM [ARGS...]
+// REPORT_FD first receives kLaunchReady (the launcher runs), then errno if PROGRAM cannot be
+// started, and closes once PROGRAM runs. AS_BYTES and STACK_BYTES are the program's
+// RLIMIT_AS and RLIMIT_STACK (0: unchanged). USAGE_FD receives one UsageRecord when PROGRAM
+// ends.
 #pragma once
 
 namespace ck {
+
+inline constexpr int kLaunchReady = -1;  // never an errno
 
 struct UsageRecord {
   int raw_status;     // as from wait4

@@ -1,10 +1,10 @@
 #include "process.h"
 
+#include "cpu_pin.h"
 #include "launch_record.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -44,14 +45,6 @@ ExitStatus decode(int raw, const rusage& ru) {
   return s;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void child_fail(int report_fd) {
-  int e = errno;
-  ssize_t ignored = ::write(report_fd, &e, sizeof e);
-  (void)ignored;
-  _exit(127);
-}
-
 // ck_launch beside the running executable, or empty when there is none.
 const std::string& launcher_path() {
   static const std::string path = [] {
@@ -64,10 +57,11 @@ const std::string& launcher_path() {
   return path;
 }
 
-// posix_spawn with the child's standard streams (and the launcher's descriptors 3 and 4) set,
-// every signal at its default and unblocked, and, when cpu >= 0, the CPU pin, which a child
-// takes from the thread that starts it. Returns the pid, or -errno.
-pid_t spawn_light(std::vector<char*>& args, const int (&child_fd)[3], const int (&launch_fd)[2], int cpu) {
+// The one way a child starts: posix_spawn with the child's standard streams (and the
+// launcher's descriptors 3 and 4) set, every signal at its default and unblocked, optionally
+// a process group of its own, and, when cpu >= 0, the CPU pin, which a child takes from the
+// thread that starts it. Returns the pid, or -errno.
+pid_t spawn(std::vector<char*>& args, const int (&child_fd)[3], const int (&launch_fd)[2], int cpu, bool group) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
@@ -83,29 +77,27 @@ pid_t spawn_light(std::vector<char*>& args, const int (&child_fd)[3], const int 
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  cpu_set_t saved;
-  const bool pin = cpu >= 0;
-  if (pin) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    if (::sched_getaffinity(0, sizeof saved, &saved) != 0 || ::sched_setaffinity(0, sizeof one, &one) != 0) {
-      const int e = errno;
-      posix_spawnattr_destroy(&attr);
-      posix_spawn_file_actions_destroy(&actions);
-      return -e;
-    }
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
   }
+  posix_spawnattr_setflags(&attr, flags);
+
   pid_t pid = -1;
-  const int rc = std::strchr(args[0], '/') ? ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ)
-                                           : ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-  if (pin) ::sched_setaffinity(0, sizeof saved, &saved);
+  int rc = 0;
+  {
+    const ScopedPin pin(cpu);
+    rc = !pin.ok() ? errno
+         : std::strchr(args[0], '/') ? ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ)
+                                     : ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -rc;
 }
+
+[[noreturn]] void fail(const std::string& what, int e) { throw std::runtime_error(what + ": " + std::strerror(e)); }
 
 }  // namespace
 
@@ -115,31 +107,39 @@ std::string ExitStatus::describe() const {
   return "signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
 }
 
-Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
+Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
   if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
   ignore_sigpipe_once();
 
-  const bool launch = options.exact_usage && !launcher_path().empty();
+  const bool limits = options.memory_limit_bytes > 0 || options.stack_limit_bytes > 0;
+  const bool launch = limits || (options.exact_usage && !launcher_path().empty());
+  if (launch && launcher_path().empty())
+    throw std::runtime_error("cannot start " + argv[0] + " under limits: ck_launch is not beside " +
+                             std::filesystem::read_symlink("/proc/self/exe").filename().string());
 
-  // Child-side descriptors for 0, 1, 2 and our ends of the pipes.
+  // Child-side descriptors for 0, 1, 2 and our ends of the pipes; the launcher's two pipes.
   int child_fd[3] = {-1, -1, -1};
   int ours[3] = {-1, -1, -1};
-  const Stream* streams[3] = {&options.in, &options.out, &options.err};
-  auto cleanup = [&] {
+  int report[2] = {-1, -1}, usage[2] = {-1, -1}, launch_fd[2] = {-1, -1};
+  auto close_all = [&] {
     for (int i = 0; i < 3; ++i) {
       close_fd(child_fd[i]);
       close_fd(ours[i]);
     }
+    for (int* fd : {&report[0], &report[1], &usage[0], &usage[1], &launch_fd[0], &launch_fd[1]}) close_fd(*fd);
   };
+  auto failing = [&](const std::string& what) {
+    const int e = errno;
+    close_all();
+    fail(what, e);
+  };
+  const Stream* streams[3] = {&options.in, &options.out, &options.err};
   for (int i = 0; i < 3; ++i) {
     const Stream& s = *streams[i];
     switch (s.kind) {
       case Stream::Kind::pipe: {
         int p[2];
-        if (::pipe2(p, O_CLOEXEC) != 0) {
-          cleanup();
-          throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-        }
+        if (::pipe2(p, O_CLOEXEC) != 0) failing("cannot create a pipe");
         child_fd[i] = i == 0 ? p[0] : p[1];
         ours[i] = i == 0 ? p[1] : p[0];
         break;
@@ -151,125 +151,65 @@ Child::Child(std::span<const std::string> argv, const SpawnOptions& options) {
         const char* path = s.kind == Stream::Kind::null ? "/dev/null" : s.path.c_str();
         int flags = i == 0 ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
         child_fd[i] = ::open(path, flags | O_CLOEXEC, 0644);
-        if (child_fd[i] < 0) {
-          int e = errno;
-          cleanup();
-          throw std::runtime_error("cannot open " + std::string(path) + ": " + std::strerror(e));
-        }
+        if (child_fd[i] < 0) failing("cannot open " + std::string(path));
         break;
       }
     }
   }
 
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    cleanup();
-    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-  }
-
-  int usage[2] = {-1, -1};
-  if (launch && ::pipe2(usage, O_CLOEXEC) != 0) {
-    int e = errno;
-    cleanup();
-    ::close(report[0]);
-    ::close(report[1]);
-    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(e));
-  }
-
-  // The launcher finds its two descriptors at 3 and 4. Copies at 10 and up are what the child
-  // duplicates from, so no stream descriptor can be in their way.
-  int launch_fd[2] = {-1, -1};
+  std::vector<std::string> launch_args;
   if (launch) {
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(usage, O_CLOEXEC) != 0) failing("cannot create a pipe");
+    // The launcher finds its two descriptors at 3 and 4. Copies at 10 and up are what the
+    // child duplicates from, so no stream descriptor can be in their way.
     launch_fd[0] = ::fcntl(report[1], F_DUPFD_CLOEXEC, 10);
     launch_fd[1] = ::fcntl(usage[1], F_DUPFD_CLOEXEC, 10);
+    if (launch_fd[0] < 0 || launch_fd[1] < 0) failing("cannot duplicate a descriptor");
+    launch_args = {launcher_path(), "3", "4", std::to_string(std::max(options.memory_limit_bytes, 0L)),
+                   std::to_string(std::max(options.stack_limit_bytes, 0L))};
   }
-  std::vector<std::string> launch_args;
-  if (launch) launch_args = {launcher_path(), "3", "4"};
   std::vector<char*> args;
   for (auto& a : launch_args) args.push_back(a.data());
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  auto close_all = [&] {
-    cleanup();
-    for (int fd : {report[0], report[1], usage[0], usage[1], launch_fd[0], launch_fd[1]}) {
-      if (fd >= 0) ::close(fd);
-    }
-  };
 
-  pid_t pid = -1;
-  if (options.memory_limit_bytes <= 0 && options.stack_limit_bytes <= 0) {
-    // Without limits to set, posix_spawn starts the child without copying our address space:
-    // its cost does not grow with our size as a fork's does.
-    pid = spawn_light(args, child_fd, launch_fd, options.cpu);
-    if (pid < 0) {
-      const int e = static_cast<int>(-pid);
-      close_all();
-      throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(e));
-    }
-  } else {
-    // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
-    pid = ::fork();
-    if (pid < 0) {
-      int e = errno;
-      close_all();
-      throw std::runtime_error(std::string("cannot fork: ") + std::strerror(e));
-    }
-    if (pid == 0) {
-      for (int i = 0; i < 3; ++i) {
-        if (child_fd[i] >= 0 && ::dup2(child_fd[i], i) < 0) child_fail(report[1]);
-      }
-      for (int k = 0; k < 2; ++k) {
-        if (launch_fd[k] >= 0 && ::dup2(launch_fd[k], 3 + k) < 0) child_fail(report[1]);
-      }
-      struct sigaction dfl {};
-      dfl.sa_handler = SIG_DFL;
-      ::sigaction(SIGPIPE, &dfl, nullptr);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      if (options.memory_limit_bytes > 0) {
-        rlimit lim{static_cast<rlim_t>(options.memory_limit_bytes), static_cast<rlim_t>(options.memory_limit_bytes)};
-        if (::setrlimit(RLIMIT_AS, &lim) != 0) child_fail(report[1]);
-      }
-      if (options.stack_limit_bytes > 0) {
-        rlimit lim{static_cast<rlim_t>(options.stack_limit_bytes), static_cast<rlim_t>(options.stack_limit_bytes)};
-        if (::setrlimit(RLIMIT_STACK, &lim) != 0) child_fail(report[1]);
-      }
-      if (options.cpu >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(options.cpu, &set);
-        if (::sched_setaffinity(0, sizeof set, &set) != 0) child_fail(report[1]);
-      }
-      if (std::strchr(args[0], '/')) {
-        ::execv(args[0], args.data());
-      } else {
-        ::execvp(args[0], args.data());
-      }
-      child_fail(report[1]);
-    }
+  const pid_t pid = spawn(args, child_fd, launch_fd, options.cpu, options.own_group);
+  if (pid < 0) {
+    errno = static_cast<int>(-pid);
+    failing("cannot start " + (launch ? launcher_path() + " for " : std::string()) + argv[0]);
   }
-  for (int& fd : launch_fd) close_fd(fd);
-
-  ::close(report[1]);
-  if (launch) ::close(usage[1]);
   for (int i = 0; i < 3; ++i) close_fd(child_fd[i]);
-  int child_errno = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &child_errno, sizeof child_errno);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
+  for (int* fd : {&report[1], &usage[1], &launch_fd[0], &launch_fd[1]}) close_fd(*fd);
   pid_ = pid;
+  group_ = options.own_group;
   in_ = ours[0];
   out_ = ours[1];
   err_ = ours[2];
   usage_ = usage[0];
-  if (got > 0) {
-    wait();
-    release();
-    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(child_errno));
+  if (!launch) return;
+
+  // The launcher's start report: kLaunchReady, then an errno if the program did not start,
+  // then the end of the pipe once it runs.
+  int said[2] = {0, 0};
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(report[0], reinterpret_cast<char*>(said) + got, sizeof said - got);
+    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n == 0 || got == sizeof said || (n < 0 && errno != EINTR)) break;
   }
+  close_fd(report[0]);
+  if (got >= sizeof(int) && said[0] == kLaunchReady && got < sizeof said) return;
+  const ExitStatus launcher = wait();
+  release();
+  if (got == sizeof said) {
+    if (said[1] == ENOMEM && options.memory_limit_bytes > 0)
+      fail("cannot start " + argv[0] + " under the memory limit of " + std::to_string(options.memory_limit_bytes >> 20) +
+               " MiB",
+           ENOMEM);
+    fail("cannot start " + argv[0], said[1]);
+  }
+  throw std::runtime_error("cannot start " + argv[0] + ": its launcher " + launcher_path() + " ended with " +
+                           launcher.describe() + " before it ran");
 }
 
 Child::Child(Child&& other) noexcept
@@ -278,6 +218,7 @@ Child::Child(Child&& other) noexcept
       out_(other.out_),
       err_(other.err_),
       usage_(other.usage_),
+      group_(other.group_),
       status_(other.status_) {
   other.pid_ = -1;
   other.in_ = other.out_ = other.err_ = other.usage_ = -1;
@@ -292,6 +233,7 @@ Child& Child::operator=(Child&& other) noexcept {
     out_ = other.out_;
     err_ = other.err_;
     usage_ = other.usage_;
+    group_ = other.group_;
     status_ = other.status_;
     other.pid_ = -1;
     other.in_ = other.out_ = other.err_ = other.usage_ = -1;
@@ -307,7 +249,7 @@ void Child::release() {
   close_fd(out_);
   close_fd(err_);
   if (pid_ > 0 && !status_) {
-    ::kill(pid_, SIGKILL);
+    kill_group(SIGKILL);
     wait();
   }
   close_fd(usage_);
@@ -320,6 +262,10 @@ void Child::close_stderr() { close_fd(err_); }
 
 void Child::kill(int sig) {
   if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+void Child::kill_group(int sig) {
+  if (pid_ > 0 && !status_) ::kill(group_ ? -pid_ : pid_, sig);
 }
 
 ExitStatus Child::wait() {
@@ -365,11 +311,8 @@ std::optional<ExitStatus> Child::try_wait() {
 
 RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options) {
   using clock = std::chrono::steady_clock;
-  SpawnOptions spawn;
-  spawn.memory_limit_bytes = options.memory_limit_bytes;
-  spawn.stack_limit_bytes = options.stack_limit_bytes;
-  spawn.cpu = options.cpu;
-  spawn.exact_usage = options.exact_usage;
+  ProcessOptions spawn = options;
+  spawn.in = spawn.out = spawn.err = Stream::piped();
   const auto start = clock::now();
   const auto deadline = start + options.timeout;
   Child child(argv, spawn);
@@ -426,7 +369,7 @@ RunResult run(std::span<const std::string> argv, std::string_view input, const R
     }
   }
 done:
-  if (result.timed_out || result.output_limited) child.kill();
+  if (result.timed_out || result.output_limited) child.kill_group();
   child.close_stdin();
   child.close_stdout();
   child.close_stderr();
@@ -434,7 +377,7 @@ done:
   while (!child.try_wait()) {
     if (clock::now() >= deadline) {
       result.timed_out = true;
-      child.kill();
+      child.kill_group();
       break;
     }
     ::usleep(1000);

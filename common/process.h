@@ -3,13 +3,17 @@
 //
 // Child   one started process with any of its three standard streams connected to pipes
 //         (both directions at once, for dialogues), a file, /dev/null or ours; optional CPU
-//         pin and address-space limit; wait() gives the exit status with CPU time and peak
-//         memory. The destructor kills and reaps a child that is still running.
+//         pin, address-space and stack limits, and a process group of its own; wait() gives
+//         the exit status with CPU time and peak memory. The destructor kills and reaps a
+//         child that is still running (with its whole group when it has one).
 // run()   the batch case: feed stdin bytes, collect stdout and stderr, enforce a wall-clock
 //         timeout and an output cap, so a hung or flooding program fails instead of blocking.
 //
+// Every child starts by posix_spawn, whose cost does not grow with our size as a fork's does.
+// Limits cannot be set that way, so a child with limits (or with exact_usage) is started
+// through the small ck_launch beside this executable, which sets them for the program alone.
 // SIGPIPE is ignored in this process from the first spawn on (a child that stops reading
-// must not kill us); children get the default disposition back before exec.
+// must not kill us); children get every signal at its default, unblocked.
 // Tested by process_test.
 #pragma once
 
@@ -54,17 +58,26 @@ struct Stream {
   static Stream file(std::filesystem::path p) { return {Kind::file, std::move(p)}; }
 };
 
-struct SpawnOptions {
+// How to start a child. One type for Child and run(): run() pipes all three streams and
+// reads the timeout and the output cap; Child ignores those two.
+struct ProcessOptions {
   Stream in, out, err;
-  long memory_limit_bytes = 0;  // RLIMIT_AS of the child when > 0
-  long stack_limit_bytes = 0;   // RLIMIT_STACK of the child (its main thread's stack) when > 0
+  long memory_limit_bytes = 0;  // RLIMIT_AS of the program when > 0
+  long stack_limit_bytes = 0;   // RLIMIT_STACK of the program (its main thread's stack) when > 0
   int cpu = -1;                 // pin the child to this CPU when >= 0
-  // Start the program through the small ck_launch beside this executable, so that its peak
-  // memory is its own: Linux counts a forked child's inherited pages, and the peak of the
-  // process that calls exec, as the program's. Costs one more small exec. Without ck_launch
-  // beside us the program is started directly.
+  // Start the program through ck_launch even without limits, so that its peak memory is its
+  // own: Linux counts a forked child's inherited pages, and the peak of the process that
+  // calls exec, as the program's. Costs one more small exec.
   bool exact_usage = false;
+  // Put the child (and whatever it starts) in a process group of its own, so that
+  // kill_group() reaches its descendants too. The group is not the terminal's foreground
+  // group: a keyboard interrupt reaches only us, and we pass it on.
+  bool own_group = false;
+  std::chrono::milliseconds timeout{120'000};        // run() only
+  std::size_t output_limit = std::size_t{1} << 30;  // run() only: stdout + stderr bytes kept before the kill
 };
+using SpawnOptions = ProcessOptions;
+using RunOptions = ProcessOptions;
 
 class Child {
  public:
@@ -77,7 +90,8 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child();
 
-  // With exact_usage this is the launcher's pid; signals sent to it reach the program too.
+  // Through the launcher this is the launcher's pid; signals sent to it reach the program too.
+  // With own_group it is also the group's id.
   pid_t pid() const { return pid_; }
   // Our ends of the piped streams, or -1. Blocking unless the caller changes that.
   int stdin_fd() const { return in_; }
@@ -88,6 +102,9 @@ class Child {
   void close_stderr();
 
   void kill(int sig = 9);
+  // Sends sig to the child's whole process group (own_group), or to the child alone. The
+  // group's id stays ours until the child is reaped, so this is safe until wait() returns.
+  void kill_group(int sig = 9);
   // Blocks until the child ends; later calls return the same status.
   ExitStatus wait();
   // The status if the child has ended, without blocking.
@@ -99,17 +116,9 @@ class Child {
   ExitStatus finish(int raw, const ::rusage& ru);
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
-  int usage_ = -1;  // the launcher's report, with exact_usage
+  int usage_ = -1;  // the launcher's report
+  bool group_ = false;
   std::optional<ExitStatus> status_;
-};
-
-struct RunOptions {
-  std::chrono::milliseconds timeout{120'000};
-  std::size_t output_limit = std::size_t{1} << 30;  // stdout + stderr bytes kept before the kill
-  long memory_limit_bytes = 0;
-  long stack_limit_bytes = 0;
-  int cpu = -1;
-  bool exact_usage = false;
 };
 
 struct RunResult {
@@ -121,7 +130,8 @@ struct RunResult {
   double wall_seconds = 0;
 };
 
-// Runs argv with `input` on its stdin (then closed), collecting stdout and stderr.
+// Runs argv with `input` on its stdin (then closed), collecting stdout and stderr. The three
+// streams are always pipes, whatever options.in, out and err say.
 RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options = {});
 inline RunResult run(std::initializer_list<std::string> argv, std::string_view input,
                      const RunOptions& options = {}) {
