@@ -1,0 +1,473 @@
+// The tree-tour validator and generators, through the built executables: a table of invalid
+// files (each with the rule its message must name), seeded mutations of generated files
+// judged against an independent plain check (breadth-first connectivity, not union-find),
+// every generator call of the definition valid and together reaching every bound, the
+// generators' shapes checked, and the requests the generators must refuse.
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "testing.h"
+#include "tree_tour_limits.h"
+
+namespace {
+
+using ck::testing::bin;
+
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
+}
+
+ck::RunResult validate(std::string_view input, bool coverage = false) {
+  std::vector<std::string> argv = {bin("tree_tour_validator")};
+  if (coverage) argv.emplace_back("--coverage");
+  return ck::run(argv, input);
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+ck::RunResult generate(std::string_view call) {
+  std::vector<std::string> argv = {bin("tree_tour_gen")};
+  for (auto& w : words(call)) argv.push_back(w);
+  return ck::run(argv, "");
+}
+
+std::string generated(std::string_view call) {
+  const auto r = generate(call);
+  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
+  return r.out;
+}
+
+std::vector<std::string> answers(std::string_view input) {
+  const auto r = ck::testing::run_program("tree_tour_farthest", input);
+  EXPECT_TRUE(r.status.success()) << r.err;
+  return words(r.out);
+}
+
+std::vector<std::string> definition_calls() {
+  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "tree_tour" / "problem.yaml").string());
+  std::vector<std::string> calls;
+  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
+  for (const auto& g : root["tests"]["groups"])
+    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
+  return calls;
+}
+
+// One tree of a file, read back by the tests (the file is known to be valid).
+struct Tree {
+  long long n = 0;
+  std::vector<std::pair<long long, long long>> edges;
+};
+
+std::vector<Tree> trees_of(const std::string& text) {
+  std::istringstream in(text);
+  long long t = 0;
+  in >> t;
+  std::vector<Tree> out(t);
+  for (auto& tree : out) {
+    in >> tree.n;
+    tree.edges.resize(tree.n - 1);
+    for (auto& [u, v] : tree.edges) in >> u >> v;
+  }
+  return out;
+}
+
+// Distances from `from` by breadth-first search; -1 for vertices not reached.
+std::vector<long long> distances(const Tree& tree, long long from) {
+  std::vector<std::vector<long long>> adj(tree.n + 1);
+  for (auto [u, v] : tree.edges) adj[u].push_back(v), adj[v].push_back(u);
+  std::vector<long long> dist(tree.n + 1, -1), queue = {from};
+  dist[from] = 0;
+  for (std::size_t head = 0; head < queue.size(); ++head)
+    for (long long y : adj[queue[head]])
+      if (dist[y] < 0) dist[y] = dist[queue[head]] + 1, queue.push_back(y);
+  return dist;
+}
+
+// An independent plain reading of the format: lines split at line feeds, tokens at single
+// spaces, numbers as plain digit strings, the tree checked as n - 1 edges without loops that
+// connect all n vertices. True when the file is valid.
+bool plain_check(const std::string& text) {
+  if (text.empty() || text.back() != '\n') return false;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  auto number = [](const std::string& s, long long lo, long long hi, long long& v) {
+    if (s.empty() || s.size() > 7 || (s[0] == '0' && s.size() > 1)) return false;
+    if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    v = std::stoll(s);
+    return v >= lo && v <= hi;
+  };
+  long long t = 0;
+  if (!number(lines[0], limits::t_min, limits::t_max, t)) return false;
+  std::size_t line = 1;
+  long long sum = 0;
+  for (long long k = 0; k < t; ++k) {
+    Tree tree;
+    if (line >= lines.size() || !number(lines[line++], limits::n_min, limits::n_max, tree.n)) return false;
+    sum += tree.n;
+    if (sum > limits::sum_n_max) return false;
+    for (long long e = 1; e < tree.n; ++e) {
+      if (line >= lines.size()) return false;
+      const std::string& row = lines[line++];
+      const auto space = row.find(' ');
+      long long u = 0, v = 0;
+      if (space == std::string::npos || !number(row.substr(0, space), 1, tree.n, u) ||
+          !number(row.substr(space + 1), 1, tree.n, v) || u == v)
+        return false;
+      tree.edges.emplace_back(u, v);
+    }
+    const auto dist = distances(tree, 1);
+    if (std::count(dist.begin() + 1, dist.end(), -1) > 0) return false;
+  }
+  return line == lines.size();
+}
+
+struct Invalid {
+  std::string what;
+  std::string input;
+  std::string message;  // a part of the one line the validator must write
+};
+
+TEST(TreeTourValidator, RejectsEachBrokenRuleWithItsMessage) {
+  std::string long_path = cat("2\n", limits::n_max, "\n");
+  for (long long v = 1; v < limits::n_max; ++v) long_path += cat(v, " ", v + 1, "\n");
+  const std::vector<Invalid> cases = {
+      {"empty file", "", "line 1, token 1: the input ends where t should be"},
+      {"junk", "tree\n", "line 1, token 1 \"tree\": t is not a canonical"},
+      {"t below its minimum", "0\n", "t = 0 is below 1 (t_min)"},
+      {"t above its maximum", cat(limits::t_max + 1, "\n"), cat("is above ", limits::t_max, " (t_max)")},
+      {"leading zero", "1\n02\n1 2\n", "test 1: line 2, token 1 \"02\": n is not a canonical"},
+      {"plus sign", "1\n2\n1 +2\n", "test 1: line 3, token 2 \"+2\": edge 1 v is not a canonical"},
+      {"n below its minimum", "1\n0\n", "test 1: line 2, token 1 \"0\": n = 0 is below 1 (n_min)"},
+      {"n above its maximum", cat("1\n", limits::n_max + 1, "\n"),
+       cat("n = ", limits::n_max + 1, " is above ", limits::n_max, " (n_max)")},
+      {"vertex 0", "1\n3\n1 2\n0 3\n", "test 1: line 4, token 1 \"0\": edge 2 u = 0 is below 1 (vertex_min)"},
+      {"vertex above n", "2\n1\n3\n1 2\n2 4\n",
+       "test 2: line 5, token 2 \"4\": edge 2 v = 4 is above 3 (the n of this test)"},
+      {"a loop", "1\n3\n1 2\n3 3\n", "test 1: line 4, token 2 \"3\": edge 2 joins vertex 3 to itself"},
+      {"a repeated edge", "1\n3\n1 2\n1 2\n", "test 1: line 4, token 2 \"2\": edge 2 repeats edge 1 (1 2)"},
+      {"a repeated edge, ends swapped", "1\n4\n1 2\n3 4\n4 3\n", "edge 3 repeats edge 2 (4 3)"},
+      {"a cycle", "1\n4\n1 2\n2 3\n3 1\n", "test 1: line 5, token 2 \"1\": edge 3 closes a cycle: 3 and 1 are already connected"},
+      {"a cycle leaving a vertex out", "1\n5\n1 2\n3 4\n4 5\n5 3\n", "edge 4 closes a cycle"},
+      {"double space", "1\n2\n1  2\n", "test 1: line 3, token 2: expected edge 1 v, found a blank"},
+      {"trailing blank", "1\n2\n1 2 \n", "test 1: line 3, token 2 \" \": expected a line feed here"},
+      {"three numbers on an edge line", "1\n2\n1 2 1\n", "expected a line feed here"},
+      {"edge on one line per vertex", "1\n2\n1\n2\n", "test 1: line 3, token 1 \"\\x0a\": expected one space here"},
+      {"tab", "1\n2\n1\t2\n", "unexpected byte in edge 1 u"},
+      {"carriage return", "1\n1\r\n", "unexpected byte in n"},
+      {"missing final line feed", "1\n2\n1 2", "the input ends where a line feed should be"},
+      {"too few edges", "2\n3\n1 2\n1\n", "test 1: line 4, token 1 \"\\x0a\": expected one space here"},
+      {"edges missing at the end", "1\n3\n1 2\n", "test 1: line 4, token 1: the input ends where edge 2 u should be"},
+      {"an edge after n = 1", "1\n1\n1 2\n", "line 3: unexpected bytes after the last test"},
+      {"a test missing", "2\n1\n", "test 2: line 3, token 1: the input ends where n should be"},
+      {"an empty line at the end", "1\n1\n\n", "unexpected bytes after the last test"},
+      {"sum of n above its maximum", long_path + "1\n",
+       cat("test 2: line ", limits::n_max + 2, ", token 1 \"1\": the sum of n reaches ", limits::n_max + 1, ", above ",
+           limits::sum_n_max, " (sum_n_max)")},
+  };
+  for (const auto& c : cases) {
+    const auto r = validate(c.input);
+    EXPECT_EQ(r.status.code, 43) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+  }
+}
+
+TEST(TreeTourValidator, AcceptsTheBoundsAndReportsWhichWereReached) {
+  // One vertex: no edge, so no vertex number is seen at all.
+  auto r = validate("1\n1\n", true);
+  EXPECT_EQ(r.status.code, 42) << r.err;
+  EXPECT_EQ(r.out, "t 1 0\nn 1 0\nvertex 0 0\nsum_n 1 0\n");
+  // The largest tree, a path: n and the sum at their maximum.
+  std::string big = cat("1\n", limits::n_max, "\n");
+  for (long long v = limits::n_max; v > 1; --v) big += cat(v, " ", v - 1, "\n");
+  r = validate(big, true);
+  EXPECT_EQ(r.status.code, 42) << r.err;
+  EXPECT_EQ(r.out, "t 1 0\nn 0 1\nvertex 1 1\nsum_n 0 1\n");
+  // The largest t, each test a path of three vertices (vertex 1 and vertex n both seen);
+  // without --coverage nothing is printed.
+  std::string many = cat(limits::t_max, "\n");
+  for (long long i = 0; i < limits::t_max; ++i) many += "3\n2 1\n3 2\n";
+  r = validate(many);
+  EXPECT_EQ(r.status.code, 42) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(validate(many, true).out, "t 0 1\nn 0 0\nvertex 1 1\nsum_n 0 0\n");
+}
+
+// The tokens of a valid file, with the n of the test each stands in (0 for t).
+struct Token {
+  std::size_t at, len;
+  long long n;
+  bool vertex;
+};
+
+std::vector<Token> tokens_of(const std::string& s) {
+  std::vector<Token> out;
+  long long n = 0, edges_left = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == ' ' || s[i] == '\n') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\n') ++j;
+    const bool vertex = !first && edges_left > 0;
+    if (!first && !vertex) {
+      n = std::stoll(s.substr(i, j - i));
+      edges_left = 2 * (n - 1);
+    } else if (vertex) {
+      --edges_left;
+    }
+    out.push_back({i, j - i, first ? 0 : n, vertex});
+    first = false;
+    i = j;
+  }
+  return out;
+}
+
+// Mutations of generated files. Those invalid by construction (a token given a leading zero or
+// a sign, a number set to 0 or an end set to n + 1, an edge turned into a loop, a blank
+// doubled or added at a line's end, the final line feed dropped) must be rejected; lines
+// duplicated or removed, one end of an edge moved to another vertex (a tree or not) and
+// changed bytes must get the plain check's verdict.
+TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
+  const std::vector<std::string> bases = {
+      generated("many_small seed=201 t=30 n_max=9"),
+      generated("random seed=202 t=4 n_min=2 n_max=40"),
+      generated("offside seed=203 t=2 n=12"),
+      generated("example seed=1 which=2"),
+  };
+  for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
+  std::mt19937_64 rng(2025);
+  auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+  for (int round = 0; round < 400; ++round) {
+    std::string s = bases[below(bases.size())];
+    const auto tokens = tokens_of(s);
+    const Token tok = tokens[below(tokens.size())];
+    const int kind = static_cast<int>(below(9));
+    bool broken = true;  // invalid by construction
+    std::string what;
+    switch (kind) {
+      case 0: {  // a whole line duplicated or removed
+        const auto lines = std::count(s.begin(), s.end(), '\n');
+        std::size_t start = 0;
+        for (auto l = below(static_cast<std::size_t>(lines)); l > 0; --l) start = s.find('\n', start) + 1;
+        const std::size_t end = s.find('\n', start) + 1;
+        const std::string line = s.substr(start, end - start);
+        if (rng() & 1)
+          s.insert(start, line), what = "line duplicated";
+        else
+          s.erase(start, end - start), what = "line removed";
+        broken = false;
+        break;
+      }
+      case 1:
+        s.insert(tok.at, "0"), what = "leading zero";
+        break;
+      case 2:
+        s.insert(tok.at, rng() & 1 ? "+" : "-"), what = "sign";
+        break;
+      case 3: {
+        const std::string by = !tok.vertex || (rng() & 1) ? "0" : std::to_string(tok.n + 1);
+        s.replace(tok.at, tok.len, by), what = "set to " + by;
+        break;
+      }
+      case 4:
+        s.insert(tok.at + tok.len, " "), what = "blank after a token";
+        break;
+      case 5:
+        if (rng() & 1)
+          s.pop_back(), what = "final line feed dropped";
+        else
+          s.insert(tok.at, " "), what = "blank before a token";
+        break;
+      case 6: {  // an edge made a loop: its other end copied over this one
+        if (!tok.vertex) {
+          s.insert(tok.at, "0"), what = "leading zero";
+          break;
+        }
+        const bool is_u = s[tok.at + tok.len] == ' ';
+        const std::size_t other_at = is_u ? tok.at + tok.len + 1 : s.rfind('\n', tok.at) + 1;
+        const std::size_t other_len = is_u ? s.find('\n', other_at) - other_at : tok.at - 1 - other_at;
+        s.replace(tok.at, tok.len, s.substr(other_at, other_len)), what = "edge made a loop";
+        break;
+      }
+      case 7: {  // one end of an edge moved to another vertex of its tree: a tree again or not
+        if (!tok.vertex || tok.n < 3) {
+          s.insert(tok.at, "0"), what = "leading zero";
+          break;
+        }
+        s.replace(tok.at, tok.len, std::to_string(1 + below(static_cast<std::size_t>(tok.n)))), what = "end moved";
+        broken = false;
+        break;
+      }
+      default: {  // one byte changed to any other byte
+        const std::size_t i = below(s.size());
+        const char was = s[i];
+        do s[i] = static_cast<char>(below(256));
+        while (s[i] == was);
+        what = "byte changed";
+        broken = false;
+        break;
+      }
+    }
+    const auto r = validate(s);
+    if (broken) {
+      EXPECT_FALSE(plain_check(s)) << what << " in round " << round << ": the mutation was meant to break the file";
+      EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
+    } else {
+      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
+    }
+  }
+}
+
+TEST(TreeTourGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
+  std::set<std::string> reached;
+  for (const auto& call : definition_calls()) {
+    const auto g = generate(call);
+    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
+    const auto v = validate(g.out, true);
+    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
+    std::istringstream lines(v.out);
+    std::string bound;
+    int at_min = 0, at_max = 0;
+    while (lines >> bound >> at_min >> at_max) {
+      if (at_min) reached.insert(bound + " min");
+      if (at_max) reached.insert(bound + " max");
+    }
+  }
+  for (const char* b : {"t", "n", "vertex", "sum_n"})
+    for (const char* side : {" min", " max"}) EXPECT_TRUE(reached.count(b + std::string(side))) << b << side;
+}
+
+std::vector<long long> degrees(const Tree& tree) {
+  std::vector<long long> d(tree.n + 1, 0);
+  for (auto [u, v] : tree.edges) ++d[u], ++d[v];
+  return d;
+}
+
+long long eccentricity(const Tree& tree, long long from) {
+  const auto d = distances(tree, from);
+  return *std::max_element(d.begin() + 1, d.end());
+}
+
+long long diameter(const Tree& tree) {
+  const auto d = distances(tree, 1);
+  return eccentricity(tree, std::max_element(d.begin() + 1, d.end()) - d.begin());
+}
+
+TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
+  // path: degrees at most 2, answer n - 1; star: one vertex of degree n - 1, answer 2n - 4.
+  for (const auto& tree : trees_of(generated("path seed=1 t=3 n=50"))) {
+    const auto d = degrees(tree);
+    EXPECT_LE(*std::max_element(d.begin(), d.end()), 2);
+    EXPECT_EQ(diameter(tree), 49);
+  }
+  EXPECT_EQ(answers(generated("star seed=1 t=2 n=40")), (std::vector<std::string>{"76", "76"}));
+  // max_path and binary relabel=0 keep their construction order: the deepest recursion from 1.
+  EXPECT_EQ(generated("max_path seed=1 n=4"), "1\n4\n1 2\n2 3\n3 4\n");
+  EXPECT_EQ(generated("binary seed=1 n=5 relabel=0"), "1\n5\n1 2\n1 3\n2 4\n2 5\n");
+  // caterpillar: without its leaves a path of `spine` vertices (the ends of the spine may be
+  // leaves themselves); broom: a handle of `handle` vertices ending in a star, D = handle.
+  for (const auto& tree : trees_of(generated("caterpillar seed=2 t=3 n=60 spine=20"))) {
+    const auto d = degrees(tree);
+    long long inner = 0;
+    for (long long v = 1; v <= tree.n; ++v) inner += d[v] > 1 ? 1 : 0;
+    EXPECT_GE(inner, 18);
+    EXPECT_LE(inner, 20);
+    std::vector<long long> spine_degree(tree.n + 1, 0);
+    for (auto [u, v] : tree.edges)
+      if (d[u] > 1 && d[v] > 1) ++spine_degree[u], ++spine_degree[v];
+    EXPECT_LE(*std::max_element(spine_degree.begin(), spine_degree.end()), 2);
+    EXPECT_GE(diameter(tree), 19);
+    EXPECT_LE(diameter(tree), 21);
+  }
+  for (const auto& tree : trees_of(generated("broom seed=3 t=3 n=60 handle=25"))) {
+    EXPECT_EQ(diameter(tree), 25);
+    const auto d = degrees(tree);
+    EXPECT_EQ(*std::max_element(d.begin(), d.end()), 60 - 25 + 1);
+  }
+  // offside: the answer is below 2(n - 1) minus the greatest distance from vertex 1.
+  for (const auto& call : {"offside seed=4 t=50 n=6", "offside seed=5 t=20 n=200", "offside seed=6 n=5000 chain=4999",
+                           "many_small seed=7 t=300 n_max=12"}) {
+    const std::string file = generated(call);
+    const auto got = answers(file);
+    const auto trees = trees_of(file);
+    ASSERT_EQ(got.size(), trees.size());
+    for (std::size_t i = 0; i < trees.size(); ++i) {
+      const Tree& tree = trees[i];
+      EXPECT_EQ(std::stoll(got[i]), 2 * (tree.n - 1) - diameter(tree)) << call;
+      if (std::string_view(call).starts_with("offside")) {
+        EXPECT_LT(eccentricity(tree, 1), diameter(tree)) << call << ", test " << i + 1;
+      }
+    }
+  }
+  // many_small: t_max trees by default, of at most n_max vertices.
+  const auto small = trees_of(generated("many_small seed=8"));
+  EXPECT_EQ(static_cast<long long>(small.size()), limits::t_max);
+  for (const auto& tree : small) EXPECT_LE(tree.n, 8);
+  // The same call gives the same bytes; another seed another test.
+  EXPECT_EQ(generated("random seed=3 t=20 n_max=50"), generated("random seed=3 t=20 n_max=50"));
+  EXPECT_NE(generated("random seed=3 t=20 n_max=50"), generated("random seed=4 t=20 n_max=50"));
+}
+
+TEST(TreeTourGenerators, RefuseRequestsOutsideTheLimits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {cat("random seed=1 t=", limits::t_max + 1), cat("t=", limits::t_max + 1, " is outside")},
+      {"path seed=1 t=0", "t=0 is outside"},
+      {cat("path seed=1 n=", limits::n_max + 1), cat("n=", limits::n_max + 1, " is outside")},
+      {"max_random seed=1 n=0", "n=0 is outside"},
+      {"star seed=1 t=2 n=150001", "exceed sum_n_max"},
+      {"random seed=1 t=10000 n_min=31", "exceed sum_n_max"},
+      {"random seed=1 n_min=10 n_max=5", "n_max=5 is outside 10.."},
+      {"offside seed=1 n=5", "n=5 is outside 6.."},
+      {"offside seed=1 n=10 chain=10", "chain=10 is outside 5..9"},
+      {"caterpillar seed=1 n=10 spine=11", "spine=11 is outside 1..10"},
+      {"broom seed=1 n=10 handle=0", "handle=0 is outside 1..10"},
+      {"path seed=1 relabel=2", "relabel=2 is outside 0..1"},
+      {"example seed=1 which=0", "which=0 is outside 1..2"},
+      {"max_path n=5", "seed=S is needed"},
+      {"max_path seed=1 relabel=0", "unknown parameter 'relabel'"},
+      {"nosuch seed=1", "unknown generator 'nosuch'"},
+      {"", "usage: tree_tour_gen"},
+  };
+  for (const auto& [call, message] : cases) {
+    const auto r = generate(call);
+    EXPECT_EQ(r.status.code, 2) << call;
+    EXPECT_EQ(r.out, "") << call;
+    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
+  }
+  const auto list = generate("--list");
+  EXPECT_EQ(list.status.code, 0);
+  for (const auto& call : definition_calls()) {
+    const std::string name = words(call)[0];
+    EXPECT_NE(list.out.find(name + " "), std::string::npos) << name;
+  }
+  const auto help = generate("--help");
+  EXPECT_EQ(help.status.code, 0);
+  EXPECT_NE(help.out.find("usage: tree_tour_gen GENERATOR seed=S"), std::string::npos);
+}
+
+}  // namespace
