@@ -39,7 +39,11 @@ class Reader {
   // lo_name and hi_name name the bounds ("n_min", "the n of this test").
   long long integer(std::string_view what, long long lo, long long hi, std::string_view lo_name = {},
                     std::string_view hi_name = {}) {
-    const std::string_view tok = token(what);
+    return integer_of(token(what), what, lo, hi, lo_name, hi_name);
+  }
+  // The same checks on a token already read with word() (a line that holds a number or a word).
+  long long integer_of(std::string_view tok, std::string_view what, long long lo, long long hi,
+                       std::string_view lo_name = {}, std::string_view hi_name = {}) const {
     long long v = 0;
     if (!parse(tok, v)) fail(std::string(what) + " is not a canonical 64-bit integer");
     if (v < lo)
