@@ -256,13 +256,13 @@ std::string escaped(std::string_view s) {
 
 bool one_line(std::string_view s) { return !s.empty() && s.back() == '\n' && s.find('\n') == s.size() - 1; }
 
-bool named_line(std::string_view s) {
+[[maybe_unused]] bool named_line(std::string_view s) {
   return one_line(s) && s.size() > kName.size() + 2 && s.substr(0, kName.size()) == kName &&
          s.substr(kName.size(), 2) == ": ";
 }
 
 // Whole lines, each an optional minus sign and digits.
-bool answer_lines(std::string_view s) {
+[[maybe_unused]] bool answer_lines(std::string_view s) {
   while (!s.empty()) {
     const std::size_t nl = s.find('\n');
     if (nl == std::string_view::npos) return false;
