@@ -166,10 +166,13 @@ void bars(const fs::path& png, const std::string& title, const std::string& y_la
   for (std::size_t c = 0; c < categories.size(); ++c) {
     std::string name = categories[c];
     std::erase(name, '"');
-    data += "\"" + name + "\"";
+    data += '"';
+    data += name;
+    data += '"';
     for (std::size_t s = 0; s < series.size(); ++s) {
       const auto& v = c < values[s].size() ? values[s][c] : std::nullopt;
-      data += " " + (v ? number(log_scale ? std::max(*v, 1e-4) : *v) : std::string("-"));
+      data += ' ';
+      data += v ? number(log_scale ? std::max(*v, 1e-4) : *v) : std::string("-");
     }
     data += "\n";
   }
