@@ -311,8 +311,10 @@ void Dialogue::feed(std::string_view bytes, std::string& replies) {
   }
 }
 
-void Dialogue::end_of_output() {
-  if ((phase_ == Phase::talking) && !partial_.empty()) {
+void Dialogue::end_of_output(bool cut) {
+  if (phase_ == Phase::talking && !partial_.empty() && cut) {
+    if (transcript_) transcript_->note("the time limit cut off the line \"" + escape(partial_) + "\"");
+  } else if (phase_ == Phase::talking && !partial_.empty()) {
     ++lines_;
     if (transcript_) transcript_->line(partial_, false);
     fix(Verdict::malformed_line, partial_, "the last line has no line feed", false);

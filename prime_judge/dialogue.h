@@ -12,15 +12,16 @@
 // The verdict rule. The program's output is judged in the order of its bytes; the first of
 // these events fixes the verdict, whatever happens later:
 //   malformed line           a line that is not a query or an answer (also a last line without
-//                            its line feed)
+//                            its line feed, unless the kill at the time limit cut it off)
 //   query limit exceeded     a well-formed query beyond the limit (it gets no reply)
 //   wrong answer             an answer line whose number is not the hidden number
 //   output after answer      any byte after a right answer line
 //   output limit exceeded    more output bytes than the limit (bytes within it are judged first)
 // Otherwise the verdict waits for the program's end:
 //   time limit exceeded      the program is still running at the time limit
-//   memory limit exceeded    it failed (as below) and its standard error reports a refused
-//                            allocation while a memory limit was in force
+//   memory limit exceeded    it failed (as below) on a refused allocation while a memory limit
+//                            was in force: it exited with status 3 (ck::kOutOfMemoryExit), or
+//                            aborted on std::bad_alloc
 //   runtime error            it ended by a signal or with a non-zero exit status
 //   accepted                 it wrote the right answer line and ended with status 0
 //   no answer                it ended with status 0 without an answer line
@@ -105,8 +106,9 @@ class Dialogue {
 
   // Consumes bytes the program wrote and appends the replies they call for to `replies`.
   void feed(std::string_view bytes, std::string& replies);
-  // The program's output has ended.
-  void end_of_output();
+  // The program's output has ended. `cut`: by the kill at the time limit, so an unfinished
+  // last line is not judged (the time limit decides).
+  void end_of_output(bool cut = false);
   // Whether more output can still change what is reported: false once the verdict is fixed
   // and its report complete, or after the end of output.
   bool wants_more() const { return phase_ != Phase::done; }
@@ -153,7 +155,7 @@ class Dialogue {
 struct ProgramEnd {
   bool timed_out = false;           // still running at the time limit
   bool failed = false;              // ended by a signal or with a non-zero status
-  bool allocation_refused = false;  // its stderr reported a refused allocation under a memory limit
+  bool allocation_refused = false;  // it ended on a refused allocation under a memory limit
 };
 
 // The verdict rule above.

@@ -2,6 +2,7 @@
 // prints one verdict line or one JSON object and exits with the verdict's status; a sweep
 // (--all, --primes) judges the program once per prime and prints a summary. See --help.
 // Tested by judge_process_test and sweep_test.
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,12 @@
 namespace {
 
 using namespace prime_judge;
+
+// After SIGINT or SIGTERM: what was started has been ended; 128 + the signal, as documented.
+int stopped(int sig) {
+  std::cerr << "prime_judge: stopped by " << (sig == SIGINT ? "SIGINT" : "SIGTERM") << "; the program was ended\n";
+  return 128 + sig;
+}
 
 int single(const Options& o) {
   std::unique_ptr<Hidden> hidden;
@@ -53,6 +60,7 @@ int single(const Options& o) {
   start_watchdog();
   if (o.pin) limits.cpu = ck::pin_to_current_cpu();
   const Report r = judge_run(o.program, *hidden, o.settings, limits, kind, transcript.get());
+  if (const int sig = stop_signal()) return stopped(sig);
   if (transcript) {
     transcript->note(to_text(r));
     file.flush();
@@ -63,6 +71,7 @@ int single(const Options& o) {
 
 int sweep(const Options& o) {
   const SweepSummary s = run_sweep(o);
+  if (const int sig = stop_signal()) return stopped(sig);
   std::cout << (o.json ? sweep_json(s) + "\n" : sweep_text(s)) << std::flush;
   return s.failed == 0 ? 0 : 1;
 }
@@ -82,9 +91,11 @@ int main(int argc, char** argv) {
     std::cout << help_text();
     return 0;
   }
+  forward_signals();
   try {
     return o.mode == Options::Mode::sweep ? sweep(o) : single(o);
   } catch (const std::exception& e) {
+    if (const int sig = stop_signal()) return stopped(sig);
     std::cerr << "prime_judge: " << e.what() << "\n";
     return kJudgeFailureExit;
   }

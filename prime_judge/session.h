@@ -1,15 +1,26 @@
 // One judged run of a program: starts it with both standard streams piped to the judge, plays
 // the dialogue and reports the verdict with the program's CPU time and peak memory.
 //
+// The program runs in a process group of its own, and the whole group is killed when the
+// program ends, when the judge kills it (time limit, verdict fixed) and when the judge is
+// interrupted: a child the program leaves behind can neither hold the judge up nor outlive it.
+//
 // The judge reads the program's output with blocking reads and writes each batch of replies with
 // one non-blocking write; only when a reply does not fit in the pipe (the program stopped
 // reading) does it wait for either direction with poll(), so a program that floods, never
-// reads, never flushes or exits early cannot block it. A watchdog thread, shared by every run
-// of the process, kills a program at its time limit (which ends the blocking read) and drains
-// its standard error, keeping the last line for the report and noticing refused allocations.
+// reads, never flushes or exits early cannot block it. Replies the program has not read are
+// held up to kUnreadReplyBytes; past that the judge reads no more of its output until it reads,
+// so a program that never reads its replies waits, as it would on a bare pipe, until the time
+// limit. A watchdog thread, shared by every run of the process, kills a program's group at its
+// time limit or once the program has ended, and then wakes the run if it is still waiting for
+// output that only an escaped descendant could write. It also drains the program's standard
+// error, keeping the last line for the report, and passes it on to ours when asked without
+// ever blocking on our standard error: what ours does not take is held (up to a bound), then
+// dropped.
 // Tested by judge_process_test.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -26,9 +37,19 @@ struct Limits {
   bool exact_usage = false;     // start it through ck_launch so its peak memory is its own
 };
 
+// Bytes of replies written for the program but not yet taken by it (beyond what its input pipe
+// holds) after which the judge stops reading its output.
+inline constexpr std::size_t kUnreadReplyBytes = std::size_t{1} << 20;
+
 // Starts the shared watchdog thread now, before the caller pins itself to one CPU, so that the
 // watchdog does not inherit the pin. judge_run() starts it too if needed.
 void start_watchdog();
+
+// Takes over SIGINT and SIGTERM for the whole process: the signal is passed on to the process
+// group of every program running, which is killed a moment later if it is still there, and
+// stop_signal() returns it from then on. The caller ends once its runs have returned.
+void forward_signals();
+int stop_signal();  // SIGINT or SIGTERM once one has come, otherwise 0
 
 // Throws std::runtime_error with a one-line message when the program cannot be started.
 Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settings& settings, const Limits& limits,

@@ -128,12 +128,14 @@ void send(int fd, const std::string& message) {
   start_watchdog();  // before the pin, which it need not share
   if (cpu >= 0 && ck::pin_to_cpu(cpu)) limits.cpu = cpu;  // the program inherits the pin too
   for (;;) {
+    // A SIGINT or SIGTERM (from the sweep, or ours when it ends) has ended the program running.
+    if (const int sig = stop_signal()) ::_exit(128 + sig);
     const std::size_t i = shared.next.fetch_add(1);
     if (i >= xs.size()) break;
     try {
       FixedPrime hidden(xs[i]);
       Report r = judge_run(options.program, hidden, settings, limits, "fixed");
-      if (r.verdict == Verdict::time_limit_exceeded && limits.cpu >= 0) {
+      if (r.verdict == Verdict::time_limit_exceeded && limits.cpu >= 0 && !stop_signal()) {
         // Other work on the pinned CPU can starve a dialogue; the time limit counts only if the
         // program runs out of time again where the scheduler may move it.
         ck::pin_to_cpu(-1);
@@ -195,7 +197,9 @@ SweepSummary run_sweep(const Options& options) {
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("cannot start a sweep worker");
     if (pid == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no orphaned workers if the sweep itself is killed
+      // No orphaned workers if the sweep itself is killed: a worker takes its parent's end as a
+      // SIGTERM, which ends the program it runs before the worker ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != parent) ::_exit(kJudgeFailureExit);
       ::close(fds[0]);
       for (const Worker& w : workers) ::close(w.fd);
@@ -208,7 +212,12 @@ SweepSummary run_sweep(const Options& options) {
 
   const bool bar = ::isatty(2) != 0;
   std::vector<pollfd> fds;
+  bool passed_on = false;
   for (;;) {
+    if (const int sig = stop_signal(); sig && !passed_on) {
+      for (const Worker& w : workers) ::kill(w.pid, sig);  // each ends its program, then itself
+      passed_on = true;
+    }
     fds.clear();
     for (const Worker& w : workers)
       if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
@@ -247,7 +256,7 @@ SweepSummary run_sweep(const Options& options) {
       error = "a sweep worker ended with " + std::string(WIFSIGNALED(status) ? "a signal" : "an error");
   }
   if (bar) std::fputs("\r\033[K", stderr);
-  if (!error.empty()) throw std::runtime_error(error);
+  if (!error.empty() && !stop_signal()) throw std::runtime_error(error);
 
   SweepSummary s;
   s.program = options.program.front();
