@@ -7,8 +7,9 @@
 #   start-up without the dynamic loader costs about half as much, which counts when a judge
 #   sweep starts a program 78,498 times.
 # ck_test(NAME SOURCES... [LIBS ...] [DEPENDS targets...])
-#   A GoogleTest executable registered with CTest. It may start built programs: CK_BIN_DIR
-#   and CK_SOURCE_DIR are compiled in.
+#   A GoogleTest executable registered with CTest, built only when BUILD_TESTING is on. It may
+#   start built programs: CK_BIN_DIR and CK_SOURCE_DIR are compiled in. DEPENDS may name
+#   targets defined later in the tree.
 
 set_property(GLOBAL PROPERTY CK_MANIFEST "")
 set_property(GLOBAL PROPERTY CK_PROGRAMS "")
@@ -41,6 +42,12 @@ endfunction()
 
 function(ck_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    # Defined but left out of the build, so that settings made on the target after this call
+    # still apply.
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ck_testing GTest::gtest GTest::gtest_main ${T_LIBS})
   if(T_DEPENDS)

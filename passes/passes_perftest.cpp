@@ -6,87 +6,21 @@
 // 1,000,000. Beside each median it prints the I/O floor of the same file (every token read with
 // the same stream set-up, nothing else), the ratio to it, and the peak memory per element.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
-#include <numeric>
-#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "pass_arrays.h"
 
 namespace {
 
-using Array = std::vector<int>;
-
-Array ascending(int n) {
-  Array a(n);
-  std::iota(a.begin(), a.end(), 1);
-  return a;
-}
-
-Array descending(int n) {
-  Array a = ascending(n);
-  std::reverse(a.begin(), a.end());
-  return a;
-}
-
-Array permutation(int n, std::mt19937_64& rng) {
-  Array a = ascending(n);
-  std::shuffle(a.begin(), a.end(), rng);
-  return a;
-}
-
-// Values drawn from 1..n/10 (about ten copies of each) in random order; redrawn until every
-// element can be collected, which the sorted test decides.
-Array repeats(int n, std::mt19937_64& rng) {
-  std::uniform_int_distribution<int> draw(1, std::max(1, n / 10));
-  Array a(n);
-  for (;;) {
-    for (int& x : a) x = draw(rng);
-    Array b = a;
-    std::sort(b.begin(), b.end());
-    bool ok = true;
-    for (int i = 0; i < n; ++i) ok = ok && b[i] <= i + 1;
-    if (ok) return a;
-  }
-}
-
-// A random array that collects every element: value i drawn from 1..i, then shuffled.
-Array collectable(int n, std::mt19937_64& rng) {
-  Array a(n);
-  for (int i = 0; i < n; ++i) a[i] = std::uniform_int_distribution<int>(1, i + 1)(rng);
-  std::shuffle(a.begin(), a.end(), rng);
-  return a;
-}
-
-class InputFile {
- public:
-  explicit InputFile(const std::filesystem::path& path) : out_(path, std::ios::binary) {
-    if (!out_) throw std::runtime_error("cannot write " + path.string());
-  }
-  void number(long long x, char sep) {
-    char buf[24];
-    char* end = std::to_chars(buf, buf + sizeof buf - 1, x).ptr;
-    *end++ = sep;
-    out_.write(buf, end - buf);
-  }
-  void test(const Array& a) {
-    number(static_cast<long long>(a.size()), '\n');
-    for (std::size_t i = 0; i < a.size(); ++i) number(a[i], i + 1 == a.size() ? '\n' : ' ');
-    elements_ += static_cast<long long>(a.size());
-  }
-  long long elements() const { return elements_; }
-
- private:
-  std::ofstream out_;
-  long long elements_ = 0;
-};
+using namespace pass_arrays;
 
 struct Input {
   std::string shape;
@@ -94,29 +28,27 @@ struct Input {
   long long elements = 0;
 };
 
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  if (!(out << text)) throw std::runtime_error("cannot write " + path.string());
+}
+
 Input single(const ck::bench::TempDir& dir, const std::string& shape, const std::string& tag, const Array& a) {
-  Input in{shape, dir / (shape + "_" + tag + ".in"), 0};
-  InputFile f(in.path);
-  f.number(1, '\n');
-  f.test(a);
-  in.elements = f.elements();
+  Input in{shape, dir / (shape + "_" + tag + ".in"), static_cast<long long>(a.size())};
+  write(in.path, format(std::span(&a, 1)));
   return in;
 }
 
 // Tests of 1..16 elements, half permutations and half with repeats, totalling `total` elements.
-Input many_small(const ck::bench::TempDir& dir, long long total, std::mt19937_64& rng) {
+Input many_small(const ck::bench::TempDir& dir, long long total, Rng& rng) {
   std::vector<Array> tests;
-  std::uniform_int_distribution<int> size(1, 16);
   for (long long left = total; left > 0;) {
-    const int n = static_cast<int>(std::min<long long>(left, size(rng)));
+    const int n = static_cast<int>(std::min<long long>(left, uniform(rng, 1, 16)));
     tests.push_back(tests.size() % 2 ? permutation(n, rng) : collectable(n, rng));
     left -= n;
   }
-  Input in{"many small", dir / "many_small.in", 0};
-  InputFile f(in.path);
-  f.number(static_cast<long long>(tests.size()), '\n');
-  for (const Array& a : tests) f.test(a);
-  in.elements = f.elements();
+  Input in{"many small", dir / "many_small.in", total};
+  write(in.path, format(tests));
   return in;
 }
 
@@ -136,7 +68,7 @@ int main(int argc, char** argv) {
       {"passes_ordered_sets", big}, {"passes_segment_bisect", bisect_cap}, {"passes_segment_tree", big}};
 
   ck::bench::TempDir dir;
-  std::mt19937_64 rng(20240601);
+  Rng rng(20240601);
   std::cout << "generating inputs (n = " << big << ", " << bisect_cap << " for passes_segment_bisect)..." << std::endl;
   const Input small = many_small(dir, big, rng);
   std::vector<std::vector<Input>> inputs_of_size;  // [0]: n = big, [1]: n = bisect_cap

@@ -6,104 +6,20 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pass_arrays.h"
 #include "passes_test_support.h"
 #include "testing.h"
 
 namespace passes_test {
 namespace {
 
-using Rng = std::mt19937_64;
+using namespace pass_arrays;
 constexpr bool kSanitized = ck::testing::kSanitized;
 constexpr int kBisectCapacity = 262144;
-
-int uniform(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-
-std::vector<int> ascending(int n) {
-  std::vector<int> a(n);
-  std::iota(a.begin(), a.end(), 1);
-  return a;
-}
-
-std::vector<int> descending(int n) {
-  std::vector<int> a = ascending(n);
-  std::reverse(a.begin(), a.end());
-  return a;
-}
-
-std::vector<int> permutation(int n, Rng& rng) {
-  std::vector<int> a = ascending(n);
-  std::shuffle(a.begin(), a.end(), rng);
-  return a;
-}
-
-// A random permutation cut into a few segments, each sorted descending.
-std::vector<int> descending_runs(int n, Rng& rng) {
-  std::vector<int> a = permutation(n, rng);
-  for (int start = 0; start < n;) {
-    const int end = std::min(n, start + uniform(rng, 1, std::max(1, n / 3)));
-    std::sort(a.begin() + start, a.begin() + end, std::greater<>());
-    start = end;
-  }
-  return a;
-}
-
-// Value i drawn from 1..i, then shuffled: many repeats, and every element is collectable.
-std::vector<int> collectable(int n, Rng& rng) {
-  std::vector<int> a(n);
-  for (int i = 0; i < n; ++i) a[i] = uniform(rng, 1, i + 1);
-  std::shuffle(a.begin(), a.end(), rng);
-  return a;
-}
-
-// Few distinct values, each repeated about eight times.
-std::vector<int> few_values(int n, Rng& rng) {
-  std::vector<int> a(n);
-  for (int& x : a) x = uniform(rng, 1, std::max(1, n / 8));
-  return a;
-}
-
-// A collectable array from which one value is taken out (its copies raised by one).
-std::vector<int> missing_value(int n, Rng& rng) {
-  std::vector<int> a = collectable(n, rng);
-  const int v = a[uniform(rng, 0, n - 1)];
-  if (v < n) std::replace(a.begin(), a.end(), v, v + 1);
-  return a;
-}
-
-// A permutation whose n - 1 is replaced by n: it gets stuck only after n - 2 collections.
-std::vector<int> late_stuck(int n, Rng& rng) {
-  std::vector<int> a = permutation(n, rng);
-  if (n >= 2) std::replace(a.begin(), a.end(), n - 1, n);
-  return a;
-}
-
-std::vector<int> any_values(int n, Rng& rng) {
-  std::vector<int> a(n);
-  for (int& x : a) x = uniform(rng, 1, n);
-  return a;
-}
-
-// 1..n split into `k` blocks of consecutive values, each block spread in ascending order over
-// random positions: at most k passes.
-std::vector<int> merged_runs(int n, int k, Rng& rng) {
-  std::vector<int> block(n);
-  for (int& b : block) b = uniform(rng, 0, k - 1);
-  std::vector<std::vector<int>> values(k);
-  for (int x = 1; x <= n; ++x) values[std::min(k - 1, (x - 1) * k / n)].push_back(x);
-  std::vector<int> a(n);
-  std::vector<std::size_t> next(k, 0);
-  // Deal the blocks out in a random interleaving that keeps each block in ascending order.
-  std::vector<int> order;
-  for (int b = 0; b < k; ++b) order.insert(order.end(), values[b].size(), b);
-  std::shuffle(order.begin(), order.end(), rng);
-  for (int i = 0; i < n; ++i) a[i] = values[order[i]][next[order[i]]++];
-  return a;
-}
 
 struct Shape {
   const char* name;

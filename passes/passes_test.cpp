@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pass_arrays.h"
 #include "passes_test_support.h"
 #include "testing.h"
 
@@ -17,11 +18,7 @@ struct Expected {
   int answer;
 };
 
-std::vector<int> descending(int n) {
-  std::vector<int> v;
-  for (int x = n; x >= 1; --x) v.push_back(x);
-  return v;
-}
+using pass_arrays::descending;
 
 const std::vector<Expected>& edge_cases() {
   static const std::vector<Expected> cases = {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "pass_arrays.h"
 #include "testing.h"
 
 namespace passes_test {
@@ -28,14 +29,7 @@ int oracle(std::span<const int> a) {
 
 std::string input_of(std::span<const Case> cases) {
   std::string s = std::to_string(cases.size()) + "\n";
-  for (const Case& c : cases) {
-    s += std::to_string(c.values.size()) + "\n";
-    for (std::size_t i = 0; i < c.values.size(); ++i) {
-      if (i) s += ' ';
-      s += std::to_string(c.values[i]);
-    }
-    s += '\n';
-  }
+  for (const Case& c : cases) pass_arrays::append_test(s, c.values);
   return s;
 }
 
