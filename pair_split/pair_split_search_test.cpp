@@ -29,7 +29,10 @@ struct Shuffled {
   std::vector<std::vector<i64>> positions;  // per test case: entry k is the position of item k
 };
 
-// Position lists of a search that starts from its fixed seed, for files of these test cases.
+// The documented position lists for a fresh engine (MT19937 seeded with 123, the search's
+// shuffle of 0..2n-1), for a file of these test cases. They are not computed here from the
+// engine: they are the documented results, so a change to the engine, the draw or
+// the shuffle shows. The last file shows the engine running on into the second test case.
 const Shuffled kShuffled[] = {
     {"OnePair", {{0, 1}}},
     {"TwoPairs", {{3, 1, 2, 0}}},
