@@ -15,8 +15,10 @@
 // program that runs and crashes, the child asks to be traced before its exec; the launcher
 // sees the stop that ends a successful exec, lets go of the program there, and only then
 // closes the report. A program whose image does not fit is reported as ENOMEM: it could not
-// be started. (A dynamically linked program whose libraries do not fit is refused by its
-// loader, with exit status 127, after that point.)
+// be started. A dynamically linked program is held a little longer, up to its entry point
+// (a breakpoint there), since its loader maps the libraries under the limit: a loader that
+// ends first is reported with kLoaderFailed and its status. Nothing of this runs without an
+// address-space limit.
 //
 // The launcher ends the same way the program did (same exit code, or the same signal), and
 // if the launcher is killed, the program is killed with it.
@@ -25,6 +27,7 @@
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,6 +35,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "launch_record.h"
 
@@ -50,7 +54,51 @@ pid_t wait_for(pid_t pid, int* raw, int flags, rusage* ru) {
   return r;
 }
 
-enum class Exec { done, no_room, ended };
+enum class Exec { done, no_room, ended, loader_failed };
+
+// The entry point of the traced program when a loader runs before it, otherwise 0.
+unsigned long loaded_entry(pid_t pid) {
+  std::ifstream auxv("/proc/" + std::to_string(pid) + "/auxv", std::ios::binary);
+  unsigned long pair[2], entry = 0, base = 0;
+  while (auxv.read(reinterpret_cast<char*>(pair), sizeof pair) && pair[0] != 0) {
+    if (pair[0] == 9) entry = pair[1];  // AT_ENTRY
+    if (pair[0] == 7) base = pair[1];   // AT_BASE: where the loader is
+  }
+  return base ? entry : 0;
+}
+
+// Runs the traced program's loader up to the program's entry point and lets the program go
+// there. False when the loader ended (or was killed) before; *raw is then its status.
+bool release_at_entry(pid_t pid, unsigned long entry, int* raw) {
+#if defined(__x86_64__)
+  errno = 0;
+  const long word = ptrace(PTRACE_PEEKTEXT, pid, reinterpret_cast<void*>(entry), nullptr);
+  if (errno != 0) return ptrace(PTRACE_DETACH, pid, nullptr, nullptr), true;
+  const long trap = static_cast<long>((static_cast<unsigned long>(word) & ~0xffUL) | 0xccUL);  // int3
+  if (ptrace(PTRACE_POKETEXT, pid, reinterpret_cast<void*>(entry), reinterpret_cast<void*>(trap)) != 0)
+    return ptrace(PTRACE_DETACH, pid, nullptr, nullptr), true;
+  long pass = 0;  // the signal to deliver when it goes on
+  for (;;) {
+    if (ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(pass)) != 0) return false;
+    if (wait_for(pid, raw, 0, nullptr) != pid) return false;
+    if (!WIFSTOPPED(*raw)) return false;  // the loader ended
+    pass = WSTOPSIG(*raw);
+    user_regs_struct regs{};
+    if (pass == SIGTRAP && ptrace(PTRACE_GETREGS, pid, nullptr, &regs) == 0 && regs.rip == entry + 1) {
+      ptrace(PTRACE_POKETEXT, pid, reinterpret_cast<void*>(entry), reinterpret_cast<void*>(word));
+      regs.rip = entry;
+      ptrace(PTRACE_SETREGS, pid, nullptr, &regs);
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      return true;
+    }
+  }
+#else
+  (void)entry;
+  (void)raw;
+  ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+  return true;
+#endif
+}
 
 // Waits until the traced child has finished its exec and lets it go. no_room: its image did
 // not fit (it is then reaped); ended: it ended before its exec completed (an exec error, which
@@ -60,8 +108,12 @@ Exec release_after_exec(pid_t pid, int* raw) {
     if (wait_for(pid, raw, WUNTRACED, nullptr) != pid || !WIFSTOPPED(*raw)) return Exec::ended;
     const int sig = WSTOPSIG(*raw);
     if (sig == SIGTRAP) {  // the stop at the end of a successful exec
-      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-      return Exec::done;
+      const unsigned long entry = loaded_entry(pid);
+      if (entry == 0) {
+        ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+        return Exec::done;
+      }
+      return release_at_entry(pid, entry, raw) ? Exec::done : Exec::loader_failed;
     }
     if (sig == SIGSEGV || sig == SIGBUS) {  // the kernel could not map the image
       kill(pid, SIGKILL);
@@ -127,6 +179,10 @@ int main(int argc, char** argv) {
   if (as_bytes > 0) {
     const Exec e = release_after_exec(pid, &raw);
     if (e == Exec::no_room) report(exec_fd, ENOMEM);
+    if (e == Exec::loader_failed) {
+      report(exec_fd, ck::kLoaderFailed);
+      report(exec_fd, raw);
+    }
     if (e != Exec::done) return 125;  // nothing ran; the start report says why
   }
   close(exec_fd);

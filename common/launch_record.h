@@ -3,14 +3,16 @@
 //
 //   ck_launch REPORT_FD USAGE_FD AS_BYTES STACK_BYTES PROGRAM [ARGS...]
 // REPORT_FD first receives kLaunchReady (the launcher runs), then errno if PROGRAM cannot be
-// started, and closes once PROGRAM runs. AS_BYTES and STACK_BYTES are the program's
+// started (or kLoaderFailed and the wait status of its loader, which ended before PROGRAM
+// ran), and closes once PROGRAM runs. AS_BYTES and STACK_BYTES are the program's
 // RLIMIT_AS and RLIMIT_STACK (0: unchanged). USAGE_FD receives one UsageRecord when PROGRAM
 // ends.
 #pragma once
 
 namespace ck {
 
-inline constexpr int kLaunchReady = -1;  // never an errno
+inline constexpr int kLaunchReady = -1;   // never an errno
+inline constexpr int kLoaderFailed = -2;  // never an errno
 
 struct UsageRecord {
   int raw_status;     // as from wait4

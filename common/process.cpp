@@ -190,7 +190,7 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
 
   // The launcher's start report: kLaunchReady, then an errno if the program did not start,
   // then the end of the pipe once it runs.
-  int said[2] = {0, 0};
+  int said[3] = {0, 0, 0};
   std::size_t got = 0;
   for (;;) {
     const ssize_t n = ::read(report[0], reinterpret_cast<char*>(said) + got, sizeof said - got);
@@ -198,15 +198,19 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
     if (n == 0 || got == sizeof said || (n < 0 && errno != EINTR)) break;
   }
   close_fd(report[0]);
-  if (got >= sizeof(int) && said[0] == kLaunchReady && got < sizeof said) return;
+  if (got == sizeof(int) && said[0] == kLaunchReady) return;
   const ExitStatus launcher = wait();
   release();
-  if (got == sizeof said) {
-    if (said[1] == ENOMEM && options.memory_limit_bytes > 0)
-      fail("cannot start " + argv[0] + " under the memory limit of " + std::to_string(options.memory_limit_bytes >> 20) +
-               " MiB",
-           ENOMEM);
-    fail("cannot start " + argv[0], said[1]);
+  const std::string under = options.memory_limit_bytes > 0
+                                ? " under the memory limit of " + std::to_string(options.memory_limit_bytes >> 20) + " MiB"
+                                : std::string();
+  if (got == sizeof said && said[1] == kLoaderFailed) {
+    rusage none{};
+    throw std::runtime_error("cannot start " + argv[0] + under + ": its loader ended with " +
+                             decode(said[2], none).describe() + " before the program ran");
+  }
+  if (got >= 2 * sizeof(int)) {
+    fail("cannot start " + argv[0] + (said[1] == ENOMEM ? under : std::string()), said[1]);
   }
   throw std::runtime_error("cannot start " + argv[0] + ": its launcher " + launcher_path() + " ended with " +
                            launcher.describe() + " before it ran");
