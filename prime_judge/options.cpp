@@ -208,11 +208,12 @@ fixes the verdict whatever happens later: a malformed line (also a last line wit
 feed), a query beyond the limit (it gets no reply), a wrong answer, any byte after a right
 answer, output beyond the output limit. Otherwise the verdict waits for the program's end: still
 running at the time limit is "time limit exceeded"; ending by a signal or a non-zero status is
-"runtime error", or "memory limit exceeded" when a memory limit is set and the program's stderr
-reports a refused allocation (bad_alloc, "Cannot allocate memory", "out of memory"); ending with
-status 0 is "accepted" after a right answer and "no answer" without one. Arrival times never
-matter, so the same program on the same hidden number always gets the same verdict, except
-that the time limit wins over a verdict still open when it strikes.
+"runtime error", or "memory limit exceeded" when a memory limit is set and the program ended on
+a refused allocation: with exit status 3 (how the contest programs report one) or by an abort
+after "std::bad_alloc" on its stderr; ending with status 0 is "accepted" after a right answer
+and "no answer" without one. Arrival times never matter, so the same program on the same hidden
+number always gets the same verdict, except that the time limit wins over a verdict still open
+when it strikes.
 
 The program's stderr is copied to the judge's stderr in a single run and dropped in a sweep.
 
@@ -224,6 +225,8 @@ Exit status (a single run):
   4  malformed line            10  output limit exceeded
   5  no answer                 11  the program could not be started (or another judge failure)
 Exit status (a sweep): 0 when every run was accepted, 1 when some run was not, 2 and 11 as above.
+Stopped by SIGINT or SIGTERM, the judge first ends the program (every program, in a sweep) and
+then exits with 128 + the signal: 130 or 143.
 )";
 }
 

@@ -1,5 +1,6 @@
 // The command line: what each option sets, and a one-line usage error for every mistake.
 #include "options.h"
+#include "refuse.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,9 @@ TEST(JudgeOptions, HelpStatesTheDefaultsInForce) {
   EXPECT_EQ(o.limits.memory_mib, 0);  // "none by default"
   EXPECT_NE(help.find("address-space limit of the program (none by default"), std::string::npos);
   EXPECT_TRUE(o.pin);
+  // The status by which the contest programs report a refused allocation.
+  EXPECT_NE(help.find("with exit status " + std::to_string(ck::kOutOfMemoryExit) + " (how the contest programs"),
+            std::string::npos);
   EXPECT_FALSE(o.json);
   EXPECT_FALSE(o.settings.pad_replies);
 }
