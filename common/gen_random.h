@@ -107,7 +107,10 @@ class Args {
   // empty, i.e. the key is required).
   std::string word(std::string_view key, std::string_view fallback, const std::vector<std::string_view>& choices) {
     std::string listed;
-    for (const auto c : choices) listed += (listed.empty() ? "" : "|") + std::string(c);
+    for (const auto c : choices) {
+      if (!listed.empty()) listed += '|';
+      listed += c;
+    }
     for (auto& kv : kv_) {
       if (kv.key != key) continue;
       kv.used = true;

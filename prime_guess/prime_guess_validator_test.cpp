@@ -1,0 +1,313 @@
+// The hidden-prime validator and generators, through the built executables: a table of invalid
+// files with the part of the message that must name the rule, every number of two stretches
+// of the range judged against a plain sieve, seeded mutations of generated files, every
+// generator call of the definition valid and together reaching both ends of the range, the
+// generators' intents checked by playing their primes against prime_judge, and the requests
+// the generators must refuse.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "prime_guess_limits.h"
+#include "testing.h"
+
+namespace {
+
+using ck::testing::bin;
+
+ck::RunResult validate(std::string_view input, bool coverage = false) {
+  std::vector<std::string> argv = {bin("prime_guess_validator")};
+  if (coverage) argv.emplace_back("--coverage");
+  return ck::run(argv, input);
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+ck::RunResult generate(std::string_view call) {
+  std::vector<std::string> argv = {bin("prime_guess_gen")};
+  for (auto& w : words(call)) argv.push_back(w);
+  return ck::run(argv, "");
+}
+
+std::string generated(std::string_view call) {
+  const auto r = generate(call);
+  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
+  return r.out;
+}
+
+std::vector<std::string> definition_calls() {
+  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "prime_guess" / "problem.yaml").string());
+  std::vector<std::string> calls;
+  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
+  for (const auto& g : root["tests"]["groups"])
+    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
+  return calls;
+}
+
+// A plain sieve over the whole range, independent of the validator's trial division.
+const std::vector<bool>& sieve() {
+  static const std::vector<bool> prime = [] {
+    std::vector<bool> p(static_cast<std::size_t>(limits::x_max) + 2, true);
+    p[0] = p[1] = false;
+    for (std::size_t i = 2; i * i < p.size(); ++i)
+      if (p[i])
+        for (std::size_t j = i * i; j < p.size(); j += i) p[j] = false;
+    return p;
+  }();
+  return prime;
+}
+
+// The valid files, by their plain description: "adaptive" or the decimal digits of a prime of
+// the range without a leading zero, and one line feed.
+bool plain_check(const std::string& text) {
+  if (text == "adaptive\n") return true;
+  if (text.size() < 2 || text.size() > 8 || text.back() != '\n' || text[0] == '0') return false;
+  const std::string digits = text.substr(0, text.size() - 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const long long x = std::stoll(digits);
+  return x >= limits::x_min && x <= limits::x_max && sieve()[static_cast<std::size_t>(x)];
+}
+
+// One judged run: the judge's JSON verdict.
+nlohmann::json judge(const std::string& test, std::string_view program, long long queries) {
+  std::vector<std::string> argv = {bin("prime_judge")};
+  const std::string x = words(test).at(0);
+  if (x == "adaptive") {
+    argv.emplace_back("--adaptive");
+  } else {
+    argv.emplace_back("--x");
+    argv.push_back(x);
+  }
+  argv.insert(argv.end(), {"--queries", std::to_string(queries), "--json", "--"});
+  argv.push_back(bin(program));
+  const auto r = ck::run(argv, "");
+  const auto json = nlohmann::json::parse(r.out, nullptr, false);
+  EXPECT_FALSE(json.is_discarded()) << program << " on " << x << ": " << r.out << r.err;
+  return json;
+}
+
+struct Invalid {
+  std::string what;
+  std::string input;
+  std::string message;  // a part of the one line the validator must write
+};
+
+TEST(PrimeGuessValidator, RejectsEachBrokenRuleWithItsMessage) {
+  const std::vector<Invalid> cases = {
+      {"empty file", "", "line 1, token 1: the input ends where x should be"},
+      {"an empty line", "\n", "line 1, token 1: expected x, found a blank"},
+      {"junk", "prime\n", "line 1, token 1 \"prime\": x is neither a number nor the word adaptive"},
+      {"the word misspelt", "adaptiv\n", "x is neither a number nor the word adaptive"},
+      {"the word capitalised", "Adaptive\n", "x is neither a number nor the word adaptive"},
+      {"a number with a suffix", "17x\n", "line 1, token 1 \"17x\": x is not a canonical 64-bit integer"},
+      {"composite", "4\n", "line 1, token 1 \"4\": x = 4 is not a prime"},
+      {"a prime's square", "994009\n", "x = 994009 is not a prime"},
+      {"the upper bound, not a prime", "1000000\n", "x = 1000000 is not a prime"},
+      {"below the range", "1\n", "x = 1 is below 2 (x_min)"},
+      {"zero", "0\n", "x = 0 is below 2 (x_min)"},
+      {"negative", "-7\n", "x = -7 is below 2 (x_min)"},
+      {"a prime above the range", "1000003\n", "x = 1000003 is above 1000000 (x_max)"},
+      {"beyond 64 bits", "99999999999999999999\n", "x is not a canonical 64-bit integer"},
+      {"leading zero", "07\n", "line 1, token 1 \"07\": x is not a canonical"},
+      {"plus sign", "+7\n", "x is neither a number nor the word adaptive"},
+      {"minus zero", "-0\n", "x is not a canonical"},
+      {"two numbers", "7 11\n", "line 1, token 1 \" \": expected a line feed here"},
+      {"a number and the word", "7 adaptive\n", "expected a line feed here"},
+      {"trailing blank", "adaptive \n", "line 1, token 1 \" \": expected a line feed here"},
+      {"leading blank", " 7\n", "expected x, found a blank"},
+      {"carriage return", "7\r\n", "unexpected byte in x"},
+      {"missing final line feed", "7", "line 1, token 1: the input ends where a line feed should be"},
+      {"missing final line feed after the word", "adaptive", "the input ends where a line feed should be"},
+      {"a second line", "7\n11\n", "line 2: unexpected bytes after the last test"},
+      {"an empty line at the end", "adaptive\n\n", "line 2: unexpected bytes after the last test"},
+  };
+  for (const auto& c : cases) {
+    const auto r = validate(c.input);
+    EXPECT_EQ(r.status.code, 43) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+  }
+}
+
+TEST(PrimeGuessValidator, AcceptsExactlyThePrimesAndReportsTheEndsReached) {
+  // Every number of the range's two ends (and just outside): valid exactly when a prime.
+  for (long long x = 0; x <= 400; ++x) {
+    const auto r = validate(std::to_string(x) + "\n");
+    const bool prime = x >= limits::x_min && sieve()[static_cast<std::size_t>(x)];
+    EXPECT_EQ(r.status.code, prime ? 42 : 43) << x << ": " << r.err;
+  }
+  for (long long x = limits::x_max - 200; x <= limits::x_max + 20; ++x) {
+    const auto r = validate(std::to_string(x) + "\n");
+    const bool prime = x <= limits::x_max && sieve()[static_cast<std::size_t>(x)];
+    EXPECT_EQ(r.status.code, prime ? 42 : 43) << x << ": " << r.err;
+  }
+  // Coverage: 2 is the smallest prime of the range, 999983 the largest; the adversary neither.
+  const std::vector<std::pair<std::string, std::string>> cov = {
+      {"2\n", "x 1 0\n"}, {"3\n", "x 0 0\n"}, {"999983\n", "x 0 1\n"}, {"999979\n", "x 0 0\n"}, {"adaptive\n", "x 0 0\n"}};
+  for (const auto& [input, lines] : cov) {
+    const auto r = validate(input, true);
+    EXPECT_EQ(r.status.code, 42) << input << r.err;
+    EXPECT_EQ(r.out, lines) << input;
+    EXPECT_EQ(validate(input).out, "") << input;
+  }
+}
+
+// Mutations of generated files: a byte changed, removed, inserted or doubled, a line doubled,
+// the line feed dropped. Some keep the file valid (17 -> 13, or a digit dropped from a prime
+// that leaves a prime): the verdict must match the plain description.
+TEST(PrimeGuessValidator, JudgesMutatedGeneratedFilesLikeThePlainCheck) {
+  std::vector<std::string> bases;
+  for (const auto& call : definition_calls()) bases.push_back(generated(call));
+  std::mt19937_64 rng(2026);
+  auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+  const std::string alphabet = "0123456789 \n-+adptive\t\r";
+  for (int round = 0; round < 400; ++round) {
+    std::string s = bases[below(bases.size())];
+    const std::size_t i = below(s.size());
+    std::string what;
+    switch (below(6)) {
+      case 0: {
+        const char was = s[i];
+        do s[i] = rng() & 1 ? alphabet[below(alphabet.size())] : static_cast<char>(below(256));
+        while (s[i] == was);
+        what = "byte changed";
+        break;
+      }
+      case 1:
+        s.erase(i, 1), what = "byte removed";
+        break;
+      case 2:
+        s.insert(i, 1, alphabet[below(alphabet.size())]), what = "byte inserted";
+        break;
+      case 3:
+        s.insert(i, 1, s[i]), what = "byte doubled";
+        break;
+      case 4:
+        s += s, what = "line doubled";
+        break;
+      default:
+        s.pop_back(), what = "line feed dropped";
+        break;
+    }
+    const auto r = validate(s);
+    EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": \"" << s << "\" " << r.err;
+  }
+}
+
+TEST(PrimeGuessGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachBothEnds) {
+  std::set<std::string> reached;
+  for (const auto& call : definition_calls()) {
+    const auto g = generate(call);
+    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
+    const auto v = validate(g.out, true);
+    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
+    std::istringstream lines(v.out);
+    std::string bound;
+    int at_min = 0, at_max = 0;
+    while (lines >> bound >> at_min >> at_max) {
+      if (at_min) reached.insert(bound + " min");
+      if (at_max) reached.insert(bound + " max");
+    }
+  }
+  EXPECT_TRUE(reached.count("x min"));
+  EXPECT_TRUE(reached.count("x max"));
+}
+
+TEST(PrimeGuessGenerators, MakeTheTestsTheirNamesPromise) {
+  EXPECT_EQ(generated("example seed=1"), "1721\n");
+  EXPECT_EQ(generated("adaptive seed=9"), "adaptive\n");
+  EXPECT_EQ(generated("fixed seed=1 x=999983"), "999983\n");
+  const std::vector<std::string> small = {"2", "3", "5", "7", "11", "13", "17", "19"};
+  for (std::size_t k = 1; k <= small.size(); ++k)
+    EXPECT_EQ(generated("small_primes seed=1 which=" + std::to_string(k)), small[k - 1] + "\n");
+  // random_prime: a prime of lo..hi, the same for the same seed, spread over the seeds.
+  std::set<std::string> drawn;
+  for (int seed = 1; seed <= 20; ++seed) {
+    const std::string x = generated("random_prime seed=" + std::to_string(seed));
+    EXPECT_EQ(validate(x).status.code, 42) << x;
+    EXPECT_EQ(x, generated("random_prime seed=" + std::to_string(seed)));
+    drawn.insert(x);
+    const long long in = std::stoll(generated("random_prime seed=" + std::to_string(seed) + " lo=100 hi=130"));
+    EXPECT_TRUE(in >= 100 && in <= 130 && sieve()[static_cast<std::size_t>(in)]) << in;
+  }
+  EXPECT_GT(drawn.size(), 15u);
+  EXPECT_EQ(generated("random_prime seed=3 lo=24 hi=29"), "29\n");
+  // worst_queries: the named program's query count on its prime, judged without a limit.
+  const std::vector<std::pair<std::string, long long>> worst = {
+      {"crt_thousand", 1118}, {"buckets", 694}, {"sieve", 613}, {"scan", 78497}};
+  for (const auto& [program, queries] : worst) {
+    const std::string test = generated("worst_queries seed=1 program=" + program);
+    const auto verdict = judge(test, "prime_guess_" + program, 0);
+    EXPECT_EQ(verdict.value("verdict", ""), "accepted") << program << ": " << verdict.dump();
+    EXPECT_EQ(verdict.value("queries", 0LL), queries) << program;
+  }
+}
+
+// The divergences the definition counts on, under its query limit: x = 2 fools three programs,
+// crt_thousand's costliest prime goes over the limit, the reference and the two residue-class
+// programs are right on all of them and against the adversary.
+TEST(PrimeGuessGenerators, TheirTestsShowTheDeclaredVerdictsUnderTheQueryLimit) {
+  const std::string two = generated("small_primes seed=1 which=1");
+  EXPECT_EQ(judge(two, "prime_guess_crt_thousand", limits::queries_max).value("answer", 0LL), 5);
+  EXPECT_EQ(judge(two, "prime_guess_bits", limits::queries_max).value("answer", 0LL), 1048575);
+  EXPECT_NE(judge(two, "prime_guess_scan", limits::queries_max).value("verdict", ""), "accepted");
+  const auto over = judge(generated("worst_queries seed=1 program=crt_thousand"), "prime_guess_crt_thousand",
+                          limits::queries_max);
+  EXPECT_EQ(over.value("verdict", ""), "query limit exceeded") << over.dump();
+  for (const std::string call : {"small_primes seed=1 which=1", "worst_queries seed=1 program=crt_thousand",
+                                 "worst_queries seed=1 program=buckets", "worst_queries seed=1 program=sieve",
+                                 "worst_queries seed=1 program=scan", "adaptive seed=1"})
+    for (const std::string program : {"prime_guess_crt", "prime_guess_buckets", "prime_guess_sieve"}) {
+      const auto v = judge(generated(call), program, limits::queries_max);
+      EXPECT_EQ(v.value("verdict", ""), "accepted") << program << " on " << call << ": " << v.dump();
+    }
+}
+
+TEST(PrimeGuessGenerators, RefuseRequestsOutsideTheLimits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fixed seed=1 x=4", "x=4 is not a prime"},
+      {"fixed seed=1 x=1", "x=1 is outside 2..1000000"},
+      {"fixed seed=1 x=1000003", "x=1000003 is outside 2..1000000"},
+      {"fixed seed=1", "x=... is needed"},
+      {"small_primes seed=1 which=0", "which=0 is outside 1..100"},
+      {"small_primes seed=1", "which=... is needed"},
+      {"worst_queries seed=1 program=crt", "program=crt is not one of crt_thousand|buckets|sieve|scan"},
+      {"worst_queries seed=1", "program=... is needed"},
+      {"random_prime seed=1 lo=24 hi=28", "no prime lies in 24..28"},
+      {"random_prime seed=1 lo=50 hi=40", "hi=40 is outside 50.."},
+      {"random_prime seed=1 hi=1000001", "is outside"},
+      {"adaptive seed=1 x=7", "unknown parameter 'x'"},
+      {"example", "seed=S is needed"},
+      {"example seed=x", "seed=x is not a 64-bit unsigned integer"},
+      {"nosuch seed=1", "unknown generator 'nosuch'"},
+      {"", "usage: prime_guess_gen"},
+  };
+  for (const auto& [call, message] : cases) {
+    const auto r = generate(call);
+    EXPECT_EQ(r.status.code, 2) << call;
+    EXPECT_EQ(r.out, "") << call;
+    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
+  }
+  const auto list = generate("--list");
+  EXPECT_EQ(list.status.code, 0);
+  for (const auto& call : definition_calls())
+    EXPECT_NE(list.out.find(words(call)[0] + " "), std::string::npos) << call;
+  const auto help = generate("--help");
+  EXPECT_EQ(help.status.code, 0);
+  EXPECT_NE(help.out.find("usage: prime_guess_gen GENERATOR seed=S"), std::string::npos);
+}
+
+}  // namespace
