@@ -2,7 +2,11 @@
 // program does with its pipes, the JSON line, the exit codes, the transcript, and the bytes of
 // padded and non-default replies.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -84,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JudgeVerdicts, ::testing::Values(
          "answered 19 after 0 queries but was still running after 0.300 s"},
     Case{"memory", {"--x", "19", "--memory", "64"}, {"memory"}, "memory limit exceeded", 8, "limit of 64 MiB"},
     Case{"crash_under_memory_limit", {"--x", "19", "--memory", "64"}, {"crash"}, "runtime error", 9, "SIGSEGV"},
+    Case{"out_of_memory_status", {"--x", "19", "--memory", "64"}, {"exit", "3"}, "memory limit exceeded", 8,
+         "exit status 3 after 1 query"},
     Case{"crash", {"--x", "19"}, {"crash"}, "runtime error", 9, "signal 11 (SIGSEGV) after 1 query"},
     Case{"exit_status", {"--x", "19"}, {"exit", "3"}, "runtime error", 9, "exit status 3 after 1 query"},
     Case{"floods_within_the_query_limit", {"--x", "19"}, {"flood"}, "query limit exceeded", 3, "query 1001"},
@@ -213,5 +219,139 @@ TEST(Judge, HelpListsTheOptionsAndExitCodes) {
   for (const char* s : {"--adaptive", "--pad-replies", "--yes-reply", "--primes A..B", "Exit status", "10  output limit exceeded"})
     EXPECT_NE(r.out.find(s), std::string::npos) << s;
 }
+
+// Hostile programs: whatever a program and its descendants do with their streams, their time
+// and the judge itself, the judge ends within a bound with its verdict and exit code, and
+// leaves nothing of what it started running. The bounds are guards against hangs, several
+// times what each run needs, not speed figures.
+struct Hostile {
+  const char* name;
+  std::vector<std::string> options;
+  std::vector<std::string> fixture;  // "PIDS" stands for the file where the fixture notes its pids
+  const char* verdict;               // the start of the verdict line; "" when the judge prints none
+  int exit_code;
+  double bound_seconds;
+  int signal = 0;                  // sent to the judge once `pids` pids are noted
+  std::size_t pids = 0;
+  bool undrained_stderr = false;   // the judge's stderr is a pipe nobody reads
+  int runs = 1;                    // the same verdict every time
+};
+
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
+
+std::vector<pid_t> noted_pids(const std::string& path) {
+  std::vector<pid_t> pids;
+  std::ifstream in(path);
+  for (long p; in >> p;) pids.push_back(static_cast<pid_t>(p));
+  return pids;
+}
+
+// Running, or stopped: not gone and not a zombie waiting for a parent that does not reap.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  if (!(stat >> pid_field >> name >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+struct Outcome {
+  ck::ExitStatus status;
+  std::string out;
+  double seconds = 0;
+  bool hung = false;
+};
+
+Outcome run_hostile(const Hostile& h, const std::string& pid_file) {
+  std::vector<std::string> argv{bin("prime_judge")};
+  argv.insert(argv.end(), h.options.begin(), h.options.end());
+  argv.push_back("--");
+  argv.push_back(bin("prime_judge_fixture"));
+  for (const std::string& a : h.fixture) argv.push_back(a == "PIDS" ? pid_file : a);
+  ck::ProcessOptions o;
+  o.in = ck::Stream::discarded();
+  o.own_group = true;  // what the judge leaves behind in its own group dies with the test
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::duration<double>(h.bound_seconds);
+  ck::Child judge(argv, o);
+  Outcome r;
+  bool signalled = h.signal == 0;
+  char buf[65536];
+  for (int out = judge.stdout_fd(), err = judge.stderr_fd(); out >= 0;) {
+    if (!signalled && noted_pids(pid_file).size() >= h.pids) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the program is at its sleep
+      ::kill(judge.pid(), h.signal);
+      signalled = true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      r.hung = true;
+      break;
+    }
+    pollfd fds[2] = {{out, POLLIN, 0}, {h.undrained_stderr ? -1 : err, POLLIN, 0}};
+    if (::poll(fds, 2, 20) <= 0) continue;
+    if (fds[1].revents && ::read(err, buf, sizeof buf) <= 0) err = -1;
+    if (fds[0].revents) {
+      const ssize_t n = ::read(out, buf, sizeof buf);
+      if (n <= 0) {
+        out = -1;
+      } else {
+        r.out.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  while (!r.hung && !judge.try_wait()) {
+    if (std::chrono::steady_clock::now() >= deadline) r.hung = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.status = judge.wait();  // killed with its group if it hung
+  return r;
+}
+
+class JudgeHostile : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(JudgeHostile, EndsWithinItsBoundAndLeavesNothingRunning) {
+  const Hostile& h = GetParam();
+  for (int run = 0; run < h.runs; ++run) {
+    const std::string pid_file = temp_file(std::string(h.name) + ".pids");
+    std::filesystem::remove(pid_file);
+    const Outcome r = run_hostile(h, pid_file);
+    EXPECT_FALSE(r.hung) << "the judge did not end within " << h.bound_seconds << " s";
+    EXPECT_LT(r.seconds, h.bound_seconds);
+    EXPECT_TRUE(r.status.exited) << r.status.describe();
+    EXPECT_EQ(r.status.code, h.exit_code) << r.out;
+    if (*h.verdict) {
+      EXPECT_EQ(r.out.rfind(std::string(h.verdict) + ": ", 0), 0u) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+    }
+    // SIGKILL takes effect a moment after it is sent: give the group that moment.
+    const std::vector<pid_t> pids = noted_pids(pid_file);
+    for (std::size_t k = 0; k < pids.size(); ++k) {
+      for (int i = 0; i < 200 && running(pids[k]); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_FALSE(running(pids[k])) << "pid " << pids[k] << " of what the judge started is still running";
+    }
+    std::filesystem::remove(pid_file);
+  }
+}
+
+const std::vector<std::string> kSweep{"--primes", "2..2000", "--jobs", "3"};
+
+INSTANTIATE_TEST_SUITE_P(Programs, JudgeHostile, ::testing::Values(
+    Hostile{"child_holds_stdout", {"--x", "19"}, {"child-holds-out", "PIDS"}, "accepted", 0, 10},
+    Hostile{"child_holds_stderr", {"--x", "19"}, {"child-holds-err", "PIDS"}, "accepted", 0, 10},
+    Hostile{"child_leaves_the_group", {"--x", "19"}, {"child-escapes", "PIDS"}, "accepted", 0, 10},
+    Hostile{"hang_with_child_beyond_the_limit", {"--x", "19", "--time", "1"}, {"hang-with-child", "PIDS"},
+            "time limit exceeded", 7, 10},
+    Hostile{"flood_cut_at_the_time_limit", {"--x", "19", "--queries", "0", "--output-limit", "0", "--time", "0.5"},
+            {"flood"}, "time limit exceeded", 7, 10, 0, 0, false, 5},
+    Hostile{"line_cut_at_the_time_limit", {"--x", "19", "--time", "0.5"}, {"half-line"}, "time limit exceeded", 7, 10},
+    Hostile{"sigterm_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGTERM, 10, SIGTERM, 2},
+    Hostile{"sigint_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGINT, 10, SIGINT, 2},
+    Hostile{"sigterm_mid_sweep", kSweep, {"sleep-pid", "PIDS"}, "", 128 + SIGTERM, 10, SIGTERM, 3},
+    Hostile{"undrained_stderr", {"--x", "19"}, {"stderr-flood"}, "accepted", 0, 20, 0, 0, true},
+    Hostile{"undrained_stderr_at_the_time_limit", {"--x", "19", "--time", "1"}, {"stderr-flood", "sleep"},
+            "time limit exceeded", 7, 20, 0, 0, true},
+    Hostile{"cannot_start_under_one_mib", {"--x", "19", "--memory", "1"}, {"correct"}, "", 11, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <dirent.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -349,9 +352,45 @@ void wait_unreaped(pid_t pid) {
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// Our children, from every thread's list.
+std::vector<pid_t> children() {
+  std::vector<pid_t> pids;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (const dirent* t = ::readdir(tasks)) {
+      if (t->d_name[0] == '.') continue;
+      std::ifstream list(std::string("/proc/self/task/") + t->d_name + "/children");
+      for (long pid; list >> pid;) pids.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(tasks);
+  }
+  return pids;
+}
+
+// The judge adopts the descendants of its programs (it is their subreaper), so a descendant
+// that left its program's process group and outlived it becomes our child once the program
+// has ended. After a run, with the program reaped, every child we have is such a one: each is
+// killed and reaped, and so are the descendants that come to us in turn. Without children,
+// one waitid() call says so.
+void end_adopted() {
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return;  // no child at all
+    const std::vector<pid_t> pids = children();
+    for (pid_t pid : pids) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids)
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    if (pids.empty()) std::this_thread::sleep_for(1ms);  // one that is being adopted right now
+  }
+}
+
 }  // namespace
 
-void start_watchdog() { Watchdog::get(); }
+void start_watchdog() {
+  static const bool adopting = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)adopting;
+  Watchdog::get();
+}
 
 void forward_signals() {
   struct sigaction sa {};
@@ -371,6 +410,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   spawn.exact_usage = limits.exact_usage;
   spawn.own_group = true;
   Dialogue dialogue(hidden, settings, transcript);
+  start_watchdog();
   Watchdog& watchdog = Watchdog::get();
 
   const auto start = Clock::now();
@@ -488,6 +528,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
       transcript->note(std::to_string(dropped) + " bytes of the program's stderr were dropped: ours did not take them");
   }
   facts.status = child.wait();
+  end_adopted();
   facts.killed_by_judge = kill;
   facts.time_limit = limits.time_seconds;
   facts.memory_limit_mib = limits.memory_mib;

@@ -4,6 +4,8 @@
 // The program runs in a process group of its own, and the whole group is killed when the
 // program ends, when the judge kills it (time limit, verdict fixed) and when the judge is
 // interrupted: a child the program leaves behind can neither hold the judge up nor outlive it.
+// The judge is the subreaper of what it starts, so a descendant that leaves the program's group
+// is adopted by the judge when the program ends, and is killed and reaped after the run.
 //
 // The judge reads the program's output with blocking reads and writes each batch of replies with
 // one non-blocking write; only when a reply does not fit in the pipe (the program stopped
