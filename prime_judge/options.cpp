@@ -205,17 +205,24 @@ judged as soon as its bytes cannot begin a well-formed line.
 
 Verdict rule: the program's output is judged in the order of its bytes, and the first of these
 fixes the verdict whatever happens later: a malformed line (also a last line without its line
-feed), a query beyond the limit (it gets no reply), a wrong answer, any byte after a right
-answer, output beyond the output limit. Otherwise the verdict waits for the program's end: still
-running at the time limit is "time limit exceeded"; ending by a signal or a non-zero status is
-"runtime error", or "memory limit exceeded" when a memory limit is set and the program ended on
-a refused allocation: with exit status 3 (how the contest programs report one) or by an abort
-after "std::bad_alloc" on its stderr; ending with status 0 is "accepted" after a right answer
-and "no answer" without one. Arrival times never matter, so the same program on the same hidden
-number always gets the same verdict, except that the time limit wins over a verdict still open
-when it strikes.
+feed, unless the kill at the time limit cut it off), a query beyond the limit (it gets no
+reply), a wrong answer, any byte after a right answer, output beyond the output limit. Otherwise
+the verdict waits for the program's end: still running at the time limit is "time limit
+exceeded"; ending by a signal or a non-zero status is "runtime error", or "memory limit
+exceeded" when a memory limit is set and the program ended on a refused allocation: with exit
+status 3 (how the contest programs report one) or by an abort after "std::bad_alloc" on its
+stderr; ending with status 0 is "accepted" after a right answer and "no answer" without one.
+Arrival times never matter, so the same program on the same hidden number always gets the same
+verdict, except that the time limit wins over a verdict still open when it strikes.
 
-The program's stderr is copied to the judge's stderr in a single run and dropped in a sweep.
+The program's stderr is copied to the judge's stderr in a single run and dropped in a sweep;
+up to 1 MiB of it waits while the judge's stderr is slow, and what the judge's stderr does not
+take for 0.25 s is dropped, so it never holds the program up. The program runs in a process
+group of its own, which the judge ends when the program ends, is killed or has its verdict; a
+descendant that left the group is ended after the run. Replies the program has not read are
+held up to 1 MiB beyond its input pipe: past that the judge reads no more of its output until
+it reads, so a program that never reads its replies is stopped at the time limit. A program
+that cannot even be loaded under --memory could not be started (exit status 11).
 
 Exit status (a single run):
   0  accepted                   6  output after answer
