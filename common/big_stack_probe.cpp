@@ -35,7 +35,7 @@ int body() {
   if (token == "oom" || token == "too-long") {
     std::cout << "written before\n";
     if (token == "oom") throw std::bad_alloc();
-    std::vector<long> v(std::vector<long>().max_size() / 2 + 1);
+    std::vector<long> v(std::vector<long>().max_size() + 1);
     return static_cast<int>(v.size());
   }
   try {

@@ -36,28 +36,26 @@ constexpr const char* kName = "tree_tour_depths";
   refuse_input(kName, 64, test, edge, value, n);
 }
 
-// Out of line and cold: the traversal holds only a call to it.
-[[noreturn, gnu::noinline, gnu::cold]] static void not_a_tree() { refuse_not_a_tree(kName, test); }
-
 // Writes into dist the depth of every vertex below v (entered from p), counted from dist[v].
 // The frame holds scalars and plain pointers only, so it stays small in every build: a path of
 // a million vertices nests a million frames.
 // Declared inline, which lets the compiler fold a few levels of the recursion into one frame
-// despite the tree check: about 40 bytes of stack per level instead of 80.
+// despite the tree check: about 40 bytes of stack per level instead of 80. The check reads no
+// list once the budget is broken (see TreeCheck), so the pass unwinds and `pass` refuses.
 static inline void dfs(ll v, ll p) {
-  if (!check.visit(static_cast<ll>(g[v].size()))) [[unlikely]] not_a_tree();
-  for (const ll *it = g[v].data(), *end = it + g[v].size(); it != end; ++it) {
+  for (const ll *it = g[v].data(), *end = it + check.visit(g[v].size()); it != end; ++it) {
     if (*it == p) continue;
     dist[*it] = dist[v] + 1;
     dfs(*it, v);
   }
 }
 
-// One pass from v; refuses the test unless it has visited all n vertices.
+// One pass from v; refuses the test unless it kept to the budget of a tree and visited all n
+// vertices.
 static void pass(ll v) {
   check.start(n);
   dfs(v, -1);
-  if (!check.complete()) not_a_tree();
+  if (!check.complete()) refuse_not_a_tree(kName, test);
 }
 
 // Exactly n empty lists; the lists kept keep their storage.

@@ -28,20 +28,17 @@ static long test = 0;    // the number of the running test, for messages
 // one line on stderr, exit status 1. Earlier answers are already flushed.
 [[noreturn]] static void refuse(long edge, int value, int n) { refuse_input(kName, 32, test, edge, value, n); }
 
-// Out of line and cold: the traversal holds only a call to it.
-[[noreturn, gnu::noinline, gnu::cold]] static void not_a_tree() { refuse_not_a_tree(kName, test); }
-
 // The greatest (distance, vertex) pair over the vertices reachable from v without stepping
 // onto p, v itself at distance 0. The best pair so far is (bd, bx); a candidate replaces it
 // only when strictly greater: farther, or as far with a larger index.
 // The frame holds scalars and plain pointers only, so it stays small in every build: a path of
 // a million vertices nests a million frames.
 // Declared inline, which lets the compiler fold a few levels of the recursion into one frame
-// despite the tree check: about 40 bytes of stack per level instead of 80.
+// despite the tree check: about 40 bytes of stack per level instead of 80. The check reads no
+// list once the budget is broken (see TreeCheck), so the traversal unwinds and `sweep` refuses.
 static inline std::pair<int, int> farthest(const Lists& adj, int v, int p) {
-  if (!check.visit(static_cast<long long>(adj[v].size()))) [[unlikely]] not_a_tree();
   int bd = 0, bx = v;
-  for (const int *it = adj[v].data(), *end = it + adj[v].size(); it != end; ++it) {
+  for (const int *it = adj[v].data(), *end = it + check.visit(adj[v].size()); it != end; ++it) {
     if (*it == p) continue;
     const std::pair<int, int> r = farthest(adj, *it, v);
     const int d = r.first + 1;
@@ -50,11 +47,12 @@ static inline std::pair<int, int> farthest(const Lists& adj, int v, int p) {
   return {bd, bx};
 }
 
-// One sweep from v; refuses the test unless it has visited all n vertices.
+// One sweep from v; refuses the test unless it kept to the budget of a tree and visited all n
+// vertices.
 static std::pair<int, int> sweep(const Lists& adj, int v, int n) {
   check.start(n);
   const std::pair<int, int> r = farthest(adj, v, -1);
-  if (!check.complete()) not_a_tree();
+  if (!check.complete()) refuse_not_a_tree(kName, test);
   return r;
 }
 

@@ -30,18 +30,26 @@
 // reads 2(n - 1) list entries, one per end of each edge. On other edges it does not: a cycle
 // makes it go round without end, a repeated edge makes it enter the subtree behind it once per
 // copy (exponential time along a chain of doubled edges), a missing connection leaves vertices
-// out. So a traversal that would make more than n visits or read more than 2(n - 1) entries is
-// stopped (which also bounds its depth and its time by the size of the input), and one that
-// ends after fewer than n visits is refused as well. n visits within the entry budget happen
-// only on a tree: every visit but the first then reads the vertex it came from exactly once,
-// so no edge is repeated, and a finite traversal meets no cycle.
+// out. So a visit that would be the (n + 1)-th, or would take the entries read past 2(n - 1),
+// reads no list: the traversal unwinds at once (its depth and its time stay within the size of
+// the input), and the caller refuses the test, as it does a traversal that ended after fewer
+// than n visits. The refusal comes after the unwinding, not from deep in the recursion. n
+// visits within the entry budget happen only on a tree: every visit but the first then reads
+// the vertex it came from exactly once, so no edge is repeated, and a finite traversal meets
+// no cycle.
 struct TreeCheck {
   long long visits_left = 0, entries_left = 0;
   void start(long long n) { visits_left = n, entries_left = 2 * (n - 1); }
-  // One visit to a vertex whose list holds `entries`; false once the budget is broken.
-  bool visit(long long entries) { --visits_left; entries_left -= entries; return (visits_left | entries_left) >= 0; }
-  // After the traversal: whether it visited every vertex.
-  bool complete() const { return visits_left == 0; }
+  // One visit to a vertex whose list holds `entries`: how many of them the visit may read,
+  // all or (once the budget is broken) none.
+  template <class Size>
+  Size visit(Size entries) {
+    --visits_left;
+    entries_left -= static_cast<long long>(entries);
+    return (visits_left | entries_left) >= 0 ? entries : 0;
+  }
+  // After the traversal: whether it kept to the budget and visited every vertex.
+  bool complete() const { return visits_left == 0 && entries_left >= 0; }
 };
 
 [[noreturn]] inline void refuse_not_a_tree(const char* program, long long test) {
