@@ -209,9 +209,9 @@ feed, unless the kill at the time limit cut it off), a query beyond the limit (i
 reply), a wrong answer, any byte after a right answer, output beyond the output limit. Otherwise
 the verdict waits for the program's end: still running at the time limit is "time limit
 exceeded"; ending by a signal or a non-zero status is "runtime error", or "memory limit
-exceeded" when a memory limit is set and the program ended on a refused allocation: with exit
-status 3 (how the contest programs report one) or by an abort after "std::bad_alloc" on its
-stderr; ending with status 0 is "accepted" after a right answer and "no answer" without one.
+exceeded" when a memory limit is set and the program ended on a refused allocation:
+with exit status 3 (how the contest programs report one) or by an abort after "std::bad_alloc"
+on its stderr; ending with status 0 is "accepted" after a right answer and "no answer" without one.
 Arrival times never matter, so the same program on the same hidden number always gets the same
 verdict, except that the time limit wins over a verdict still open when it strikes.
 
