@@ -10,5 +10,7 @@ void add_data_command(CLI::App& app);           // jury data
 void add_matrix_command(CLI::App& app);         // jury matrix
 void add_export_command(CLI::App& app);         // jury export
 void add_check_package_command(CLI::App& app);  // jury check-package
+void add_stress_command(CLI::App& app);         // jury stress
+void add_separate_command(CLI::App& app);       // jury separate
 
 }  // namespace jury

@@ -1,2 +1,455 @@
-// Reading problem.yaml: not built yet.
+// Reading problem.yaml strictly: every key is known, every field is there, every bound agrees
+// with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "definition.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace jury {
+
+std::string verdict_name(Verdict v) {
+  switch (v) {
+    case Verdict::accepted: return "accepted";
+    case Verdict::wrong_answer: return "wrong_answer";
+    case Verdict::time_limit_exceeded: return "time_limit_exceeded";
+    case Verdict::memory_limit_exceeded: return "memory_limit_exceeded";
+    case Verdict::run_time_error: return "run_time_error";
+  }
+  return "?";
+}
+
+Verdict parse_verdict(const std::string& name) {
+  for (Verdict v : {Verdict::accepted, Verdict::wrong_answer, Verdict::time_limit_exceeded,
+                    Verdict::memory_limit_exceeded, Verdict::run_time_error})
+    if (verdict_name(v) == name) return v;
+  throw std::invalid_argument("unknown verdict '" + name + "'");
+}
+
+const Bound* Definition::bound(const std::string& name) const {
+  for (const auto& b : limits)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+const Expectation* Definition::expectation(const std::string& program) const {
+  for (const auto& [name, e] : programs)
+    if (name == program) return &e;
+  return nullptr;
+}
+
+namespace {
+
+std::string end_text(const BoundEnd& e) { return e.value ? std::to_string(*e.value) : e.ref; }
+
+}  // namespace
+
+std::string Definition::statement_text() const {
+  static const std::regex placeholder(R"(\{\{([a-z_][a-z0-9_]*)_(min|max)\}\})");
+  std::string out;
+  auto it = statement.cbegin();
+  for (std::sregex_iterator m(statement.begin(), statement.end(), placeholder), end; m != end; ++m) {
+    out.append(it, statement.cbegin() + m->position());
+    const Bound* b = bound((*m)[1].str());
+    const auto& side = (*m)[2].str() == "min" ? b->min : b->max;
+    out += end_text(*side);  // load_definition made sure every placeholder has its value
+    it = statement.cbegin() + m->position() + m->length();
+  }
+  out.append(it, statement.cend());
+  return out;
+}
+
+namespace {
+
+const std::regex kName("[a-z_][a-z0-9_]*");
+const std::regex kInteger("-?(0|[1-9][0-9]*)");
+
+// Reads one file; every check knows the node it is about, for the line of the message.
+class Loader {
+ public:
+  explicit Loader(const fs::path& file) : file_(file) {
+    std::error_code ec;
+    const fs::path near = fs::proximate(file, ec);
+    shown_ = (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
+  }
+
+  Definition load() {
+    YAML::Node root;
+    try {
+      root = YAML::LoadFile(file_.string());
+    } catch (const YAML::BadFile&) {
+      throw DefinitionError(shown_ + ": cannot read the file");
+    } catch (const YAML::Exception& e) {
+      throw DefinitionError(shown_ + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+    }
+    Definition d;
+    d.file = file_;
+    d.dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+    d.id = fs::absolute(file_).lexically_normal().parent_path().filename().string();
+    if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
+    keys(root, "", {"name", "package", "uuid", "type", "statement", "limits", "time_limit", "memory_mib", "reference",
+                    "validator", "generator", "programs", "tests", "stress", "divergences"});
+    d.name = text(root, "name");
+    d.package = text(root, "package");
+    if (!std::regex_match(d.package, std::regex("[a-z0-9]+")))
+      fail(root["package"], "package", "'" + d.package + "' is not [a-z0-9]+");
+    d.uuid = text(root, "uuid");
+    if (!std::regex_match(d.uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
+      fail(root["uuid"], "uuid", "'" + d.uuid + "' is not a lower-case UUID (8-4-4-4-12 hexadecimal digits)");
+    d.type = text(root, "type");
+    if (d.type != "batch" && d.type != "interactive")
+      fail(root["type"], "type", "'" + d.type + "' is neither batch nor interactive");
+    d.statement = text(root, "statement");
+    read_limits(need(root, "limits", ""), d);
+    check_statement(root["statement"], d);
+    read_time(need(root, "time_limit", ""), d);
+    d.memory_mib = static_cast<long>(integer(need(root, "memory_mib", ""), "memory_mib", 1, 1 << 20));
+    d.reference = name_field(root, "reference", "");
+    d.validator = name_field(root, "validator", "");
+    d.generator = name_field(root, "generator", "");
+    read_tests(need(root, "tests", ""), d);
+    read_programs(need(root, "programs", ""), d);
+    if (!d.expectation(d.reference))
+      fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
+    if (const YAML::Node stress = root["stress"]) d.stress = group(stress, "stress", "stress", false).calls;
+    if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
+    if (d.type == "interactive") {
+      const Bound* q = d.bound("queries");
+      if (!q || !q->max || !q->max->value)
+        fail(root["limits"], "limits.queries", "an interactive problem needs a queries bound with an integer max");
+    }
+    return d;
+  }
+
+ private:
+  [[noreturn]] void fail(const YAML::Node& at, const std::string& key, const std::string& why) const {
+    const int line = at.IsDefined() && at.Mark().line >= 0 ? at.Mark().line + 1 : 1;
+    throw DefinitionError(shown_ + ":" + std::to_string(line) + ": " + key + ": " + why);
+  }
+  static std::string join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+  }
+
+  // The node must be a map whose keys are all among `known`, none twice.
+  void keys(const YAML::Node& map, const std::string& path, std::initializer_list<std::string_view> known) {
+    std::set<std::string> seen;
+    for (const auto& kv : map) {
+      const std::string k = kv.first.as<std::string>();
+      if (std::find(known.begin(), known.end(), k) == known.end())
+        fail(kv.first, join(path, k), "unknown key");
+      if (!seen.insert(k).second) fail(kv.first, join(path, k), "given twice");
+    }
+  }
+  void no_repeats(const YAML::Node& map, const std::string& path) {
+    std::set<std::string> seen;
+    for (const auto& kv : map) {
+      const std::string k = kv.first.as<std::string>();
+      if (!seen.insert(k).second) fail(kv.first, join(path, k), "given twice");
+    }
+  }
+  YAML::Node need(const YAML::Node& map, const std::string& key, const std::string& path) {
+    const YAML::Node n = map[key];
+    if (!n) fail(map, join(path, key), "missing");
+    return n;
+  }
+  std::string scalar(const YAML::Node& n, const std::string& key) {
+    if (!n.IsScalar()) fail(n, key, "is not a single value");
+    return n.Scalar();
+  }
+  std::string text(const YAML::Node& map, const std::string& key, const std::string& path = "") {
+    const std::string s = scalar(need(map, key, path), join(path, key));
+    if (s.empty()) fail(map[key], join(path, key), "is empty");
+    return s;
+  }
+  std::string name_field(const YAML::Node& map, const std::string& key, const std::string& path) {
+    const std::string s = text(map, key, path);
+    if (!std::regex_match(s, kName)) fail(map[key], join(path, key), "'" + s + "' is not a lower-case name");
+    return s;
+  }
+  long long integer(const YAML::Node& n, const std::string& key, long long lo, long long hi) {
+    const std::string s = scalar(n, key);
+    if (!std::regex_match(s, kInteger)) fail(n, key, "'" + s + "' is not an integer");
+    long long v = 0;
+    try {
+      v = std::stoll(s);
+    } catch (const std::exception&) {
+      fail(n, key, s + " does not fit 64 bits");
+    }
+    if (v < lo || v > hi) fail(n, key, s + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    return v;
+  }
+  double number(const YAML::Node& n, const std::string& key, double lo, double hi) {
+    const std::string s = scalar(n, key);
+    double v = 0;
+    std::size_t used = 0;
+    try {
+      v = std::stod(s, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != s.size() || s.empty()) fail(n, key, "'" + s + "' is not a number");
+    if (!(v >= lo && v <= hi)) {
+      std::ostringstream o;
+      o << s << " is outside " << lo << ".." << hi;
+      fail(n, key, o.str());
+    }
+    return v;
+  }
+
+  void read_limits(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap() || map.size() == 0) fail(map, "limits", "is not a map of bounds");
+    no_repeats(map, "limits");
+    std::map<std::string, YAML::Node> where;  // bound name -> its node
+    for (const auto& kv : map) {
+      Bound b;
+      b.name = kv.first.as<std::string>();
+      const std::string key = "limits." + b.name;
+      if (!std::regex_match(b.name, kName)) fail(kv.first, key, "'" + b.name + "' is not a lower-case name");
+      if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with min, max and doc");
+      keys(kv.second, key, {"min", "max", "doc"});
+      for (const char* side : {"min", "max"}) {
+        const YAML::Node v = kv.second[side];
+        if (!v) continue;
+        const std::string s = scalar(v, key + "." + side);
+        BoundEnd e;
+        if (std::regex_match(s, kInteger))
+          e.value = integer(v, key + "." + side, LLONG_MIN, LLONG_MAX);
+        else if (std::regex_match(s, kName))
+          e.ref = s;
+        else
+          fail(v, key + "." + side, "'" + s + "' is neither an integer nor the name of a bound");
+        (std::string(side) == "min" ? b.min : b.max) = e;
+      }
+      if (!b.min && !b.max) fail(kv.second, key, "has neither min nor max");
+      b.doc = text(kv.second, "doc", key);
+      where[b.name] = kv.second;
+      d.limits.push_back(std::move(b));
+    }
+    // Every name refers to another bound; the range each end can take must leave room for a value.
+    for (const auto& b : d.limits) {
+      for (const char* side : {"min", "max"}) {
+        const auto& e = std::string(side) == "min" ? b.min : b.max;
+        if (!e || e->value) continue;
+        const std::string key = "limits." + b.name + "." + side;
+        if (e->ref == b.name) fail(where[b.name][side], key, "a bound cannot be bounded by itself");
+        if (!d.bound(e->ref)) fail(where[b.name][side], key, "names '" + e->ref + "', which is not a bound");
+      }
+    }
+    for (const auto& b : d.limits) {
+      const auto lo = lowest(d, b, 0);
+      const auto hi = highest(d, b, 0);
+      if (lo && hi && *lo > *hi) {
+        const YAML::Node at = where[b.name]["min"] ? where[b.name]["min"] : where[b.name];
+        fail(at, "limits." + b.name + ".min",
+             "min " + end_text(*b.min) + " is above max " + end_text(*b.max) + " (" + std::to_string(*lo) + " > " +
+                 std::to_string(*hi) + ")");
+      }
+    }
+    // A sum over a file below the largest single value leaves that value unreachable.
+    for (const auto& b : d.limits) {
+      if (!b.name.starts_with("sum_") || !b.max || !b.max->value) continue;
+      const Bound* one = d.bound(b.name.substr(4));
+      if (!one) continue;
+      const auto hi = highest(d, *one, 0);
+      if (hi && *b.max->value < *hi)
+        fail(where[b.name]["max"], "limits." + b.name + ".max",
+             std::to_string(*b.max->value) + " is below " + one->name + "'s max " + std::to_string(*hi) +
+                 ", which one test alone may reach");
+    }
+  }
+  // The least value a bound's min can take (following dependent ends), or none.
+  std::optional<long long> lowest(const Definition& d, const Bound& b, int depth) {
+    if (depth > static_cast<int>(d.limits.size())) cycle(d, b);
+    if (!b.min) return std::nullopt;
+    if (b.min->value) return b.min->value;
+    return lowest(d, *d.bound(b.min->ref), depth + 1);
+  }
+  std::optional<long long> highest(const Definition& d, const Bound& b, int depth) {
+    if (depth > static_cast<int>(d.limits.size())) cycle(d, b);
+    if (!b.max) return std::nullopt;
+    if (b.max->value) return b.max->value;
+    return highest(d, *d.bound(b.max->ref), depth + 1);
+  }
+  [[noreturn]] void cycle(const Definition&, const Bound& b) {
+    throw DefinitionError(shown_ + ":1: limits." + b.name + ": the dependent bounds name each other in a cycle");
+  }
+
+  void check_statement(const YAML::Node& at, const Definition& d) {
+    static const std::regex any(R"(\{\{([^}]*)\}\})");
+    static const std::regex placeholder(R"(([a-z_][a-z0-9_]*)_(min|max))");
+    for (std::sregex_iterator m(d.statement.begin(), d.statement.end(), any), end; m != end; ++m) {
+      std::smatch p;
+      const std::string inner = (*m)[1].str();
+      if (!std::regex_match(inner, p, placeholder))
+        fail(at, "statement", "{{" + inner + "}} is not {{BOUND_min}} or {{BOUND_max}}");
+      const Bound* b = d.bound(p[1].str());
+      if (!b) fail(at, "statement", "{{" + inner + "}} names '" + p[1].str() + "', which is not a bound");
+      if (!(p[2].str() == "min" ? b->min : b->max)) fail(at, "statement", "{{" + inner + "}}: the bound has no " + p[2].str());
+    }
+  }
+
+  void read_time(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap()) fail(map, "time_limit", "is not a map");
+    keys(map, "time_limit", {"ac_to_time_limit", "time_limit_to_tle", "resolution", "repeats"});
+    d.time.ac_to_time_limit = number(need(map, "ac_to_time_limit", "time_limit"), "time_limit.ac_to_time_limit", 1, 100);
+    d.time.time_limit_to_tle = number(need(map, "time_limit_to_tle", "time_limit"), "time_limit.time_limit_to_tle", 1, 100);
+    d.time.resolution = number(need(map, "resolution", "time_limit"), "time_limit.resolution", 0.001, 60);
+    d.time.repeats = static_cast<int>(integer(need(map, "repeats", "time_limit"), "time_limit.repeats", 5, 1000));
+  }
+
+  Call call(const YAML::Node& n, const std::string& key) {
+    Call c;
+    c.text = scalar(n, key);
+    std::istringstream in(c.text);
+    std::string word;
+    if (!(in >> c.generator)) fail(n, key, "an empty generator call");
+    if (!std::regex_match(c.generator, kName)) fail(n, key, "'" + c.generator + "' is not a generator name");
+    while (in >> word) {
+      const auto eq = word.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == word.size())
+        fail(n, key, "'" + word + "' is not key=value");
+      std::string k = word.substr(0, eq);
+      for (const auto& a : c.args)
+        if (a.first == k) fail(n, key, "'" + k + "' is given twice");
+      c.args.emplace_back(std::move(k), word.substr(eq + 1));
+    }
+    if (std::none_of(c.args.begin(), c.args.end(), [](const auto& a) { return a.first == "seed"; }))
+      fail(n, key, "'" + c.text + "' has no seed=S");
+    return c;
+  }
+  Group group(const YAML::Node& list, const std::string& name, const std::string& key, bool may_be_empty) {
+    if (!list.IsSequence() && !(may_be_empty && list.IsNull())) fail(list, key, "is not a list of generator calls");
+    if (list.size() == 0 && !may_be_empty) fail(list, key, "has no generator call");
+    if (list.size() > 99) fail(list, key, "has more than 99 calls (test names hold two digits)");
+    Group g;
+    g.name = name;
+    for (std::size_t i = 0; i < list.size(); ++i) g.calls.push_back(call(list[i], key + "[" + std::to_string(i + 1) + "]"));
+    return g;
+  }
+  void read_tests(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap()) fail(map, "tests", "is not a map with sample and groups");
+    keys(map, "tests", {"sample", "groups"});
+    d.sample = group(need(map, "sample", "tests"), "sample", "tests.sample", true);
+    const YAML::Node groups = need(map, "groups", "tests");
+    if (!groups.IsMap() || groups.size() == 0) fail(groups, "tests.groups", "is not a map of test groups");
+    no_repeats(groups, "tests.groups");
+    for (const auto& kv : groups) {
+      const std::string name = kv.first.as<std::string>();
+      const std::string key = "tests.groups." + name;
+      if (!std::regex_match(name, std::regex("[a-z0-9_]+")) || name == "sample")
+        fail(kv.first, key, "'" + name + "' is not a group name ([a-z0-9_]+, not sample)");
+      d.groups.push_back(group(kv.second, name, key, false));
+    }
+  }
+  Verdict verdict(const YAML::Node& n, const std::string& key) {
+    const std::string s = scalar(n, key);
+    if (s == "memory_limit_exceeded")
+      fail(n, key, "not an expected verdict (a memory limit exceeded counts as run_time_error)");
+    try {
+      return parse_verdict(s);
+    } catch (const std::invalid_argument&) {
+      fail(n, key, "'" + s + "' is not accepted, wrong_answer, time_limit_exceeded or run_time_error");
+    }
+  }
+  void read_programs(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap() || map.size() == 0) fail(map, "programs", "is not a map of programs");
+    no_repeats(map, "programs");
+    std::set<std::string> groups{"sample"};
+    for (const auto& g : d.groups) groups.insert(g.name);
+    for (const auto& kv : map) {
+      const std::string name = kv.first.as<std::string>();
+      const std::string key = "programs." + name;
+      if (!std::regex_match(name, kName)) fail(kv.first, key, "'" + name + "' is not a lower-case name");
+      if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with expected and why");
+      keys(kv.second, key, {"expected", "groups", "why"});
+      Expectation e;
+      e.verdict = verdict(need(kv.second, "expected", key), key + ".expected");
+      if (const YAML::Node gs = kv.second["groups"]) {
+        if (!gs.IsMap()) fail(gs, key + ".groups", "is not a map of group: verdict");
+        no_repeats(gs, key + ".groups");
+        for (const auto& g : gs) {
+          const std::string group = g.first.as<std::string>();
+          if (!groups.count(group)) fail(g.first, key + ".groups." + group, "no such test group");
+          e.groups[group] = verdict(g.second, key + ".groups." + group);
+        }
+      }
+      e.why = text(kv.second, "why", key);
+      if (name == d.reference) {
+        if (e.verdict != Verdict::accepted) fail(kv.second["expected"], key + ".expected", "the reference must be accepted");
+        for (const auto& [group, v] : e.groups)
+          if (v != Verdict::accepted)
+            fail(kv.second["groups"][group], key + ".groups." + group, "the reference must be accepted on every group");
+      }
+      d.programs.emplace_back(name, std::move(e));
+    }
+  }
+
+  // program -> {NAME: {min, max}}: NAME a bound of the limits or "answer".
+  void read_divergences(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap() || map.size() == 0) fail(map, "divergences", "is not a map of programs");
+    no_repeats(map, "divergences");
+    for (const auto& kv : map) {
+      const std::string program = kv.first.as<std::string>();
+      const std::string key = "divergences." + program;
+      if (!d.expectation(program)) fail(kv.first, key, "'" + program + "' is not one of the programs");
+      if (program == d.reference) fail(kv.first, key, "the reference is where the others are measured from");
+      if (!kv.second.IsMap() || kv.second.size() == 0) fail(kv.second, key, "is not a map of NAME: {min, max}");
+      no_repeats(kv.second, key);
+      Domain domain;
+      for (const auto& r : kv.second) {
+        const std::string name = r.first.as<std::string>();
+        const std::string rkey = key + "." + name;
+        if (name != "answer" && !d.bound(name)) fail(r.first, rkey, "'" + name + "' is neither a bound nor answer");
+        if (!r.second.IsMap()) fail(r.second, rkey, "is not a map with min and max");
+        keys(r.second, rkey, {"min", "max"});
+        Range range;
+        if (r.second["min"]) range.min = integer(r.second["min"], rkey + ".min", LLONG_MIN, LLONG_MAX);
+        if (r.second["max"]) range.max = integer(r.second["max"], rkey + ".max", LLONG_MIN, LLONG_MAX);
+        if (!range.min && !range.max) fail(r.second, rkey, "has neither min nor max");
+        if (range.min && range.max && *range.min > *range.max)
+          fail(r.second["min"], rkey + ".min", "min " + std::to_string(*range.min) + " is above max " +
+                                                   std::to_string(*range.max));
+        domain.ranges.emplace_back(name, range);
+      }
+      d.divergences[program] = std::move(domain);
+    }
+  }
+
+  fs::path file_;
+  std::string shown_;
+};
+
+}  // namespace
+
+Definition load_definition(const fs::path& yaml) { return Loader(yaml).load(); }
+
+std::vector<Definition> load_all(const fs::path& source_dir) {
+  static const std::vector<std::string> order{"passes", "tree_tour", "prime_guess", "pair_split"};
+  std::vector<std::string> ids;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(source_dir, ec)) {
+    if (!entry.is_directory()) continue;
+    const std::string id = entry.path().filename().string();
+    if (id.starts_with(".") || !fs::exists(entry.path() / "problem.yaml")) continue;
+    ids.push_back(id);
+  }
+  if (ec) throw DefinitionError(source_dir.string() + ": cannot list the folder: " + ec.message());
+  const auto rank = [&](const std::string& id) {
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), id) - order.begin());
+  };
+  std::sort(ids.begin(), ids.end(), [&](const auto& a, const auto& b) {
+    return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+  });
+  std::vector<Definition> out;
+  for (const auto& id : ids) out.push_back(load_definition(source_dir / id / "problem.yaml"));
+  return out;
+}
+
+}  // namespace jury

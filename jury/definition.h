@@ -59,6 +59,19 @@ struct Expectation {
   }
 };
 
+// A range of integers; an end left out is open.
+struct Range {
+  std::optional<long long> min, max;
+  bool contains(long long v) const { return (!min || v >= *min) && (!max || v <= *max); }
+};
+
+// Where a variant agrees with the reference: on every test case whose values lie in these
+// ranges. A name is a bound of the limits (its values in the case) or "answer" (the
+// reference's answer line for the case). Outside, a difference is declared, not a fault.
+struct Domain {
+  std::vector<std::pair<std::string, Range>> ranges;
+};
+
 struct TimePolicy {
   double ac_to_time_limit = 2.0;
   double time_limit_to_tle = 1.5;
@@ -78,6 +91,8 @@ struct Definition {
   std::vector<std::pair<std::string, Expectation>> programs;  // in the file's order
   Group sample;
   std::vector<Group> groups;  // the secret groups, in the file's order
+  std::vector<Call> stress;   // generator calls for random small tests (stress replaces seed=)
+  std::map<std::string, Domain> divergences;  // program -> where it agrees with the reference
 
   const Bound* bound(const std::string& name) const;
   const Expectation* expectation(const std::string& program) const;

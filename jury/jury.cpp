@@ -10,13 +10,20 @@ int main(int argc, char** argv) {
   jury::add_matrix_command(app);
   jury::add_export_command(app);
   jury::add_check_package_command(app);
+  jury::add_stress_command(app);
+  jury::add_separate_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::RuntimeError& e) {  // a subcommand's failure, already reported
+    return e.get_exit_code();
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;
+  } catch (const std::exception& e) {
+    std::cerr << "jury: " << e.what() << "\n";
+    return 1;
   }
   return 0;
 }
