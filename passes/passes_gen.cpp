@@ -247,6 +247,23 @@ std::vector<Values> repeats(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
+// One large test among t - 1 small ones (n drawn in 1..small_max, collectable), half of
+// them before it and half after: what a large test leaves behind must not reach a later one.
+std::vector<Values> big_among_small(gen::Args& args, gen::Random& rng) {
+  const long long t = args.integer("t", 21, 2, limits::t_max, "2..t_max");
+  const long long small = args.integer("small_max", 10, limits::n_min, limits::n_max, "n_min..n_max");
+  const long long room = limits::sum_n_max - (t - 1) * small;
+  const long long n = args.integer("n", std::min(limits::n_max, room), limits::n_min, limits::n_max, "n_min..n_max");
+  args.done();
+  if (n > room)
+    args.refuse("n=" + std::to_string(n) + " with " + std::to_string(t - 1) + " tests of up to small_max=" +
+                std::to_string(small) + " exceeds sum_n_max = " + std::to_string(limits::sum_n_max));
+  std::vector<Values> tests;
+  for (long long k = 0; k < t; ++k)
+    tests.push_back(collectable(rng, k == t / 2 ? n : rng.uniform(1, small)));
+  return tests;
+}
+
 struct Generator {
   const char* name;
   const char* params;
@@ -270,6 +287,8 @@ const Generator kGenerators[] = {
     {"many_passes", "[t=1] [n] [passes=n/2]", "ascending runs in reverse order: exactly `passes` passes",
      many_passes},
     {"repeats", "[t=1] [n] [distinct]", "few distinct values repeated many times, collectable", repeats},
+    {"big_among_small", "[t=21] [small_max=10] [n]", "one large test in the middle of small ones, all collectable",
+     big_among_small},
 };
 
 void usage(std::FILE* to) {

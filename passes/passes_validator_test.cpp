@@ -373,6 +373,8 @@ TEST(PassesGenerators, RefuseRequestsOutsideTheLimits) {
       {"random seed=1 bogus=2", "unknown parameter 'bogus'"},
       {"random seed=1 t", "is not key=value"},
       {"random seed=1 t=1 t=2", "'t' is given twice"},
+      {"big_among_small seed=1 t=3 small_max=10 n=299981", "with 2 tests of up to small_max=10 exceeds sum_n_max"},
+      {"big_among_small seed=1 t=1", "t=1 is outside 2.."},
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: passes_gen"},
   };

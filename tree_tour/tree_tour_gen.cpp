@@ -272,6 +272,22 @@ std::vector<Tree> many_small(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
+// One large random tree among t - 1 small random ones (n drawn in 1..small_max), half of them
+// before it and half after: what a large tree leaves behind must not reach a later one.
+std::vector<Tree> big_among_small(gen::Args& args, gen::Random& rng) {
+  const long long t = args.integer("t", 21, 2, limits::t_max, "2..t_max");
+  const long long small = args.integer("small_max", 10, limits::n_min, limits::n_max, "n_min..n_max");
+  const long long room = limits::sum_n_max - (t - 1) * small;
+  const long long n = args.integer("n", std::min(limits::n_max, room), limits::n_min, limits::n_max, "n_min..n_max");
+  args.done();
+  if (n > room)
+    args.refuse("n=" + std::to_string(n) + " with " + std::to_string(t - 1) + " trees of up to small_max=" +
+                std::to_string(small) + " exceeds sum_n_max = " + std::to_string(limits::sum_n_max));
+  std::vector<Tree> tests;
+  for (long long k = 0; k < t; ++k) tests.push_back(uniform_tree(rng, k == t / 2 ? n : rng.uniform(1, small)));
+  return tests;
+}
+
 struct Generator {
   const char* name;
   const char* params;
@@ -291,6 +307,8 @@ const Generator kGenerators[] = {
     {"offside", "[t=1] [n>=6] [chain]", "no longest path touches vertex 1", offside},
     {"binary", "[t=1] [n] [relabel=1]", "the complete binary tree in heap order", binary},
     {"many_small", "[t=t_max] [n_max=8]", "many small trees of every shape", many_small},
+    {"big_among_small", "[t=21] [small_max=10] [n]", "one large random tree in the middle of small ones",
+     big_among_small},
 };
 
 void usage(std::FILE* to) {
@@ -316,7 +334,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--list") {
-    for (const auto& g : kGenerators) std::printf("%-12s %s\n%12s   seed=S %s\n", g.name, g.what, "", g.params);
+    for (const auto& g : kGenerators) std::printf("%-16s %s\n%16s   seed=S %s\n", g.name, g.what, "", g.params);
     return 0;
   }
   for (const auto& g : kGenerators) {

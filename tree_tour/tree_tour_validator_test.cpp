@@ -450,6 +450,8 @@ TEST(TreeTourGenerators, RefuseRequestsOutsideTheLimits) {
       {"example seed=1 which=0", "which=0 is outside 1..2"},
       {"max_path n=5", "seed=S is needed"},
       {"max_path seed=1 relabel=0", "unknown parameter 'relabel'"},
+      {"big_among_small seed=1 t=3 small_max=10 n=299981", "with 2 trees of up to small_max=10 exceeds sum_n_max"},
+      {"big_among_small seed=1 t=1", "t=1 is outside 2.."},
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: tree_tour_gen"},
   };
