@@ -108,8 +108,9 @@ run_one() {
   local dirs=()
   IFS=':' read -r -a seeds <<<"$corpus"
   for d in "${seeds[@]}"; do [ -d "$d" ] && dirs+=("$d"); done
+  # A fault ends libFuzzer with status 1 (its default, 77, would read as "skipped" to ctest).
   local args=(-max_len="$max_len" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
-              -artifact_prefix="$work/artifacts/")
+              -error_exitcode=1 -timeout_exitcode=1 -artifact_prefix="$work/artifacts/")
   [ "$dict" != - ] && args+=(-dict="$dict")
   if [ "$replay" = 1 ]; then args+=(-runs=0); else args+=(-max_total_time="$seconds"); fi
   local status=0

@@ -7,9 +7,12 @@
 //   validator      status 42 (valid) with nothing on stderr, or 43 (invalid) with exactly one
 //                  stderr line.
 // Anything else is a fault and aborts the target (libFuzzer saves the input): a signal, a
-// sanitizer report, another status, a run longer than the time limit, stray output. A huge
-// allocation is the one exception: the sanitizer allocator reports it where the program's own
-// operator new would have thrown, so that report counts as an allocation refused.
+// sanitizer report, another status, more than CK_FUZZ_CPU_SECONDS of CPU time (or five times
+// that of wall time), stray output, more than 2 GiB resident. The inputs are a few KiB, so a program whose time and memory grow with its
+// input never comes near those bounds; one that sizes and fills its storage by a count that
+// the input merely declares does. A single allocation above 3 GiB is the one sanitizer report
+// taken as an ending: the sanitizer allocator reports it where the program's operator new
+// would have thrown under a judge's memory limit, so it counts as an allocation refused.
 //
 // The program is built with the sanitizers and with inline 8-bit edge counters, which
 // child_coverage.cpp copies into memory shared with this target when the program ends; the
@@ -21,7 +24,8 @@
 //   CK_FUZZ_PROGRAM     path of the instrumented program
 //   CK_FUZZ_NAME        its name, the prefix of its stderr lines
 //   CK_FUZZ_VALIDATOR   1 for a validator, 0 for a batch program
-//   CK_FUZZ_TIMEOUT_MS  the time limit of one run
+//   CK_FUZZ_CPU_SECONDS the CPU time limit of one run (CPU time, not wall time, so that a
+//                       loaded machine does not turn a slow start into a fault)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,6 +56,7 @@ constexpr std::size_t kShownBytes = 4096;              // of stderr, stdout and 
 constexpr rlim_t kOutputLimit = rlim_t{64} << 20;      // bytes a run may write to a stream
 constexpr std::string_view kName = CK_FUZZ_NAME;
 constexpr bool kValidator = CK_FUZZ_VALIDATOR != 0;
+constexpr int kWallMs = 5000 * CK_FUZZ_CPU_SECONDS;
 
 }  // namespace
 
@@ -70,10 +75,10 @@ struct Outcome {
 };
 
 // Ending kinds, counted for the summary at exit.
-enum Ending { kAccepted, kRefused, kOutOfMemory, kSanitizerAllocation, kEndingCount };
+enum Ending { kAccepted, kRefused, kOutOfMemory, kEndingCount };
 constexpr std::array<const char*, kEndingCount> kEndingNames = {
-    kValidator ? "valid (42)" : "status 0", kValidator ? "invalid (43)" : "refused (1)", "out of memory (3)",
-    "allocation too large for the sanitizer allocator"};
+    kValidator ? "valid (42)" : "status 0", kValidator ? "invalid (43)" : "refused (1)",
+    kValidator ? "-" : "allocation refused (3, or above 3 GiB)"};
 
 class Runner {
  public:
@@ -96,7 +101,7 @@ class Runner {
     // Sanitizer reports end the program with status 86. Leak checking is off: the memory of a
     // program that ends goes with it, and the check would double the cost of a run.
     env_text_ = {
-        "ASAN_OPTIONS=exitcode=86:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=1024:"
+        "ASAN_OPTIONS=exitcode=86:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=3072:"
         "hard_rss_limit_mb=2048:handle_abort=1:symbolize=1",
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86",
         "CK_FUZZ_COVERAGE_FD=" + std::to_string(shared),
@@ -135,8 +140,12 @@ class Runner {
     posix_spawnattr_destroy(&attr);
     if (rc != 0) die("cannot start " CK_FUZZ_PROGRAM);
 
+    // The CPU limit ends the program with SIGXCPU; the wall-clock bound catches a program that
+    // waits without using the CPU.
+    const rlimit cpu{CK_FUZZ_CPU_SECONDS, CK_FUZZ_CPU_SECONDS + 1};
+    prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
     Outcome o;
-    o.timed_out = !wait_for(pid, CK_FUZZ_TIMEOUT_MS);
+    o.timed_out = !wait_for(pid, kWallMs);
     if (o.timed_out) kill(pid, SIGKILL);
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
@@ -157,7 +166,8 @@ class Runner {
     std::fprintf(stderr, "%.*s: %llu of %llu program edge counters reached;", static_cast<int>(kName.size()),
                  kName.data(), static_cast<unsigned long long>(reached),
                  static_cast<unsigned long long>(std::min<std::uint64_t>(program_counters_, kCounters)));
-    for (int e = 0; e < kEndingCount; ++e) std::fprintf(stderr, " %s: %llu;", kEndingNames[e], endings_[e]);
+    for (int e = 0; e < kEndingCount; ++e)
+      if (kEndingNames[e][0] != '-') std::fprintf(stderr, " %s: %llu;", kEndingNames[e], endings_[e]);
     std::fprintf(stderr, "\n");
   }
 
@@ -241,7 +251,7 @@ std::string escaped(std::string_view s) {
   std::fprintf(stderr, "\n==== %.*s: %.*s\n", static_cast<int>(kName.size()), kName.data(),
                static_cast<int>(what.size()), what.data());
   if (o.timed_out) {
-    std::fprintf(stderr, "ran longer than %d ms and was killed\n", CK_FUZZ_TIMEOUT_MS);
+    std::fprintf(stderr, "ran longer than %d ms of wall time and was killed\n", kWallMs);
   } else if (o.exited) {
     std::fprintf(stderr, "exit status %d\n", o.status);
   } else {
@@ -278,8 +288,7 @@ bool one_line(std::string_view s) { return !s.empty() && s.back() == '\n' && s.f
 bool sanitizer_allocation_report(std::string_view err) {
   for (std::string_view mark : {"ERROR: AddressSanitizer: requested allocation size",
                                 "ERROR: AddressSanitizer: allocation-size-too-big",
-                                "ERROR: AddressSanitizer: out of memory", "ERROR: AddressSanitizer: out-of-memory",
-                                "hard rss limit exhausted"}) {
+                                "ERROR: AddressSanitizer: out of memory", "ERROR: AddressSanitizer: out-of-memory"}) {
     if (err.find(mark) != std::string_view::npos) return true;
   }
   return false;
@@ -298,10 +307,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome o = runner->run(data, size);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (o.timed_out) fault("no end within the time limit", o, input);
+  if (!o.exited && o.status == SIGXCPU) fault("more CPU time than the limit", o, input);
   if (!o.exited) fault("killed by a signal", o, input);
+  if (o.err.find("hard rss limit exhausted") != std::string::npos)
+    fault("more than 2 GiB resident on an input of a few KiB", o, input);
   if (o.err.find("Sanitizer") != std::string::npos || o.err.find("runtime error:") != std::string::npos) {
     if (o.status == 86 && sanitizer_allocation_report(o.err)) {
-      runner->count(kSanitizerAllocation);
+      runner->count(kOutOfMemory);
       return 0;
     }
     fault("sanitizer report", o, input);
