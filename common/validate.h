@@ -26,8 +26,12 @@ inline constexpr int kInvalid = 43;
 class Reader {
  public:
   explicit Reader(std::string text) : text_(std::move(text)) {}
+  // Whole blocks through stdio: a stream iterator costs a call per byte (half the run time of a
+  // validator on a 4 MB file).
   static Reader from_stdin() {
-    std::string s((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string s;
+    std::vector<char> block(1 << 16);
+    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), stdin)) > 0;) s.append(block.data(), got);
     return Reader(std::move(s));
   }
 
