@@ -225,7 +225,8 @@ std::vector<Token> tokens_of(const std::string& s) {
 // Mutations of generated files. Those invalid by construction (a line added or removed breaks
 // the count of lines, a value moved just outside 1..n, a token given a leading zero or a sign,
 // a blank doubled or added at a line's end, the final line feed dropped) must be rejected; a
-// changed byte may keep the file valid, so its verdict must match the plain check.
+// deleted token, a number moved by one and a changed byte may keep the file valid, so their
+// verdict must match the plain check.
 TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
   const std::vector<std::string> bases = {
       generated("random seed=101 t=40 n_min=1 n_max=9 feasible_pct=60"),
@@ -236,11 +237,13 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
   for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
   std::mt19937_64 rng(2024);
   auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+  int rejected = 0, kept_valid = 0;  // reported in the test's XML output
   for (int round = 0; round < 400; ++round) {
     std::string s = bases[below(bases.size())];
     const auto tokens = tokens_of(s);
     const Token tok = tokens[below(tokens.size())];
-    const int kind = static_cast<int>(below(8));
+    const int kind = static_cast<int>(below(10));
+    bool broken = true;  // invalid by construction
     std::string what;
     switch (kind) {
       case 0: {  // a whole line duplicated or removed
@@ -274,23 +277,37 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
       case 6:
         s.insert(tok.at, " "), what = "blank before a token";
         break;
+      case 7:  // a token deleted with the blank or line feed after it
+        s.erase(tok.at, tok.len + 1), what = "token deleted";
+        broken = false;
+        break;
+      case 8: {  // a number moved by one, either way
+        const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
+        s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
+        broken = false;
+        break;
+      }
       default: {  // one byte changed to any other byte
         const std::size_t i = below(s.size());
         const char was = s[i];
         do s[i] = static_cast<char>(below(256));
         while (s[i] == was);
         what = "byte changed";
+        broken = false;
         break;
       }
     }
     const auto r = validate(s);
-    if (kind == 7) {
-      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
-    } else {
+    if (broken) {
       EXPECT_FALSE(plain_check(s)) << what << " in round " << round << ": the mutation was meant to break the file";
       EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
+    } else {
+      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
     }
+    (r.status.code == 43 ? rejected : kept_valid) += 1;
   }
+  RecordProperty("rejected", rejected);
+  RecordProperty("kept_valid", kept_valid);
 }
 
 TEST(PassesGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {

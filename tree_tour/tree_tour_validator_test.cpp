@@ -250,8 +250,8 @@ std::vector<Token> tokens_of(const std::string& s) {
 // Mutations of generated files. Those invalid by construction (a token given a leading zero or
 // a sign, a number set to 0 or an end set to n + 1, an edge turned into a loop, a blank
 // doubled or added at a line's end, the final line feed dropped) must be rejected; lines
-// duplicated or removed, one end of an edge moved to another vertex (a tree or not) and
-// changed bytes must get the plain check's verdict.
+// duplicated or removed, one end of an edge moved to another vertex (a tree or not), a deleted
+// token, a number moved by one and changed bytes must get the plain check's verdict.
 TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
   const std::vector<std::string> bases = {
       generated("many_small seed=201 t=30 n_max=9"),
@@ -262,11 +262,12 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
   for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
   std::mt19937_64 rng(2025);
   auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+  int rejected = 0, kept_valid = 0;  // reported in the test's XML output
   for (int round = 0; round < 400; ++round) {
     std::string s = bases[below(bases.size())];
     const auto tokens = tokens_of(s);
     const Token tok = tokens[below(tokens.size())];
-    const int kind = static_cast<int>(below(9));
+    const int kind = static_cast<int>(below(11));
     bool broken = true;  // invalid by construction
     std::string what;
     switch (kind) {
@@ -323,6 +324,16 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
         broken = false;
         break;
       }
+      case 9:  // a token deleted with the blank or line feed after it
+        s.erase(tok.at, tok.len + 1), what = "token deleted";
+        broken = false;
+        break;
+      case 10: {  // a number moved by one, either way
+        const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
+        s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
+        broken = false;
+        break;
+      }
       default: {  // one byte changed to any other byte
         const std::size_t i = below(s.size());
         const char was = s[i];
@@ -340,7 +351,10 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
     } else {
       EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
     }
+    (r.status.code == 43 ? rejected : kept_valid) += 1;
   }
+  RecordProperty("rejected", rejected);
+  RecordProperty("kept_valid", kept_valid);
 }
 
 TEST(TreeTourGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
