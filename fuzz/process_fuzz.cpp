@@ -15,7 +15,7 @@
 // would have thrown under a judge's memory limit, so it counts as an allocation refused.
 //
 // The program is built with the sanitizers and with inline 8-bit edge counters, which
-// child_coverage.cpp copies into memory shared with this target when the program ends; the
+// child_runtime.cpp copies into memory shared with this target when the program ends; the
 // target copies them into libFuzzer's extra counters, so the fuzzer is guided by the program's
 // coverage although the program runs in its own process. At exit the target prints how many of
 // the program's counters were ever reached and how the runs ended.
@@ -71,6 +71,7 @@ struct Outcome {
   bool exited = false;
   int status = 0;  // exit status, or the signal
   bool timed_out = false;
+  bool over_memory = false;
   std::string out, err;
 };
 
@@ -80,15 +81,18 @@ constexpr std::array<const char*, kEndingCount> kEndingNames = {
     kValidator ? "valid (42)" : "status 0", kValidator ? "invalid (43)" : "refused (1)",
     kValidator ? "-" : "allocation refused (3, or above 3 GiB)"};
 
+// Starts the program once as a fork server (child_runtime.cpp) and has it fork one run per
+// input. Descriptors of the server: 0-2 the memory files of the standard streams, 3 the command
+// pipe, 4 the status pipe, 5 the coverage memory.
 class Runner {
  public:
   Runner() {
-    in_ = make_memfd("ck_fuzz_in", true);
-    out_ = make_memfd("ck_fuzz_out", true);
-    err_ = make_memfd("ck_fuzz_err", true);
-    const int shared = make_memfd("ck_fuzz_coverage", false);
-    if (ftruncate(shared, kSharedBytes) != 0) die("cannot size the coverage memory");
-    void* map = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, shared, 0);
+    in_ = make_memfd("ck_fuzz_in");
+    out_ = make_memfd("ck_fuzz_out");
+    err_ = make_memfd("ck_fuzz_err");
+    shared_fd_ = make_memfd("ck_fuzz_coverage");
+    if (ftruncate(shared_fd_, kSharedBytes) != 0) die("cannot size the coverage memory");
+    void* map = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, shared_fd_, 0);
     if (map == MAP_FAILED) die("cannot map the coverage memory");
     shared_ = static_cast<std::uint8_t*>(map);
     seen_.assign(kCounters, 0);
@@ -99,17 +103,21 @@ class Runner {
     setrlimit(RLIMIT_FSIZE, &fsize);
 
     // Sanitizer reports end the program with status 86. Leak checking is off: the memory of a
-    // program that ends goes with it, and the check would double the cost of a run.
+    // program that ends goes with it, and the check would double the cost of a run. The
+    // resident-memory bound is watched here (the sanitizer's own watch is a thread, which a
+    // fork server must not have).
     env_text_ = {
         "ASAN_OPTIONS=exitcode=86:detect_leaks=0:allocator_may_return_null=0:max_allocation_size_mb=3072:"
-        "hard_rss_limit_mb=2048:handle_abort=1:symbolize=1",
+        "handle_abort=1:symbolize=1",
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86",
-        "CK_FUZZ_COVERAGE_FD=" + std::to_string(shared),
+        "CK_FUZZ_COVERAGE_FD=5",
         "CK_FUZZ_COVERAGE_BYTES=" + std::to_string(kSharedBytes),
+        "CK_FUZZ_FORK_SERVER=3,4",
     };
     if (const char* path = std::getenv("PATH")) env_text_.push_back(std::string("PATH=") + path);
     for (auto& e : env_text_) env_.push_back(e.data());
     env_.push_back(nullptr);
+    start_server();
   }
 
   Outcome run(const std::uint8_t* data, std::size_t size) {
@@ -119,37 +127,32 @@ class Runner {
     reset(err_);
     std::memset(shared_, 0, kSharedBytes);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char program[] = CK_FUZZ_PROGRAM;
-    char* argv[] = {program, nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program, &actions, &attr, argv, env_.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) die("cannot start " CK_FUZZ_PROGRAM);
-
-    // The CPU limit ends the program with SIGXCPU; the wall-clock bound catches a program that
-    // waits without using the CPU.
+    const char go = 1;
+    if (write(cmd_, &go, 1) != 1) die("the fork server is gone");
+    std::int32_t pid = 0;
+    if (!read_all(status_, &pid, sizeof pid)) die("the fork server is gone");
+    // The CPU limit ends the run with SIGXCPU; the wall-clock bound catches a run that waits
+    // without using the CPU.
     const rlimit cpu{CK_FUZZ_CPU_SECONDS, CK_FUZZ_CPU_SECONDS + 1};
     prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+
     Outcome o;
-    o.timed_out = !wait_for(pid, kWallMs);
-    if (o.timed_out) kill(pid, SIGKILL);
-    int ws = 0;
-    while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    for (int waited = 0;;) {
+      pollfd p{status_, POLLIN, 0};
+      const int r = poll(&p, 1, kPollMs);
+      if (r > 0) break;
+      if (r < 0 && errno != EINTR) die("poll failed");
+      waited += kPollMs;
+      if (resident_bytes(pid) > kResidentLimit) {
+        o.over_memory = true;
+        kill(pid, SIGKILL);
+      } else if (waited >= kWallMs) {
+        o.timed_out = true;
+        kill(pid, SIGKILL);
+      }
     }
+    std::int32_t ws = 0;
+    if (!read_all(status_, &ws, sizeof ws)) die("the fork server is gone");
     o.exited = WIFEXITED(ws);
     o.status = o.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
     o.out = slurp(out_);
@@ -178,10 +181,75 @@ class Runner {
   }
 
  private:
-  static int make_memfd(const char* name, bool cloexec) {
-    const int fd = static_cast<int>(syscall(SYS_memfd_create, name, cloexec ? MFD_CLOEXEC : 0u));
-    if (fd < 0) die("cannot create a memory file");
-    return fd;
+  static constexpr int kPollMs = 20;
+  static constexpr long long kResidentLimit = 2LL << 30;
+
+  // Descriptors at 10 and above, closed on exec: the server gets its own by dup2.
+  static int high(int fd) {
+    if (fd < 0) die("cannot create a descriptor");
+    const int h = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    if (h < 0) die("cannot move a descriptor");
+    close(fd);
+    return h;
+  }
+  static int make_memfd(const char* name) { return high(static_cast<int>(syscall(SYS_memfd_create, name, 0u))); }
+
+  void start_server() {
+    int cmd[2], status[2];
+    if (pipe(cmd) != 0 || pipe(status) != 0) die("cannot create the fork server's pipes");
+    for (int* fd : {&cmd[0], &cmd[1], &status[0], &status[1]}) *fd = high(*fd);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_, 2);
+    posix_spawn_file_actions_adddup2(&actions, cmd[0], 3);
+    posix_spawn_file_actions_adddup2(&actions, status[1], 4);
+    posix_spawn_file_actions_adddup2(&actions, shared_fd_, 5);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char program[] = CK_FUZZ_PROGRAM;
+    char* argv[] = {program, nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program, &actions, &attr, argv, env_.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+      errno = rc;
+      die("cannot start " CK_FUZZ_PROGRAM);
+    }
+    close(cmd[0]);
+    close(status[1]);
+    cmd_ = cmd[1];
+    status_ = status[0];
+    signal(SIGPIPE, SIG_IGN);  // a server that died shows as a failed write
+  }
+
+  static bool read_all(int fd, void* data, std::size_t n) {
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+      const ssize_t r = read(fd, p, n);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      p += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+  static long long resident_bytes(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    long long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%lld %lld", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
   }
   static void reset(int fd) {
     if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) die("cannot reset a memory file");
@@ -192,21 +260,10 @@ class Runner {
     if (!s.empty() && pread(fd, s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) die("cannot read output");
     return s;
   }
-  // Waits up to `ms` for the child to end (it stays unreaped); false on a time-out.
-  static bool wait_for(pid_t pid, int ms) {
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0) die("pidfd_open failed");
-    pollfd p{pidfd, POLLIN, 0};
-    int r = 0;
-    while ((r = poll(&p, 1, ms)) < 0 && errno == EINTR) {
-    }
-    close(pidfd);
-    return r > 0;
-  }
   void take_coverage() {
     std::uint64_t count = 0;
     std::memcpy(&count, shared_, sizeof count);
-    if (count == 0) return;  // the program ended before it could publish (a signal, a kill)
+    if (count == 0) return;  // the run ended before it could publish (a signal, a kill)
     program_counters_ = count;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kCounters));
     const std::uint8_t* c = shared_ + sizeof count;
@@ -216,7 +273,7 @@ class Runner {
     }
   }
 
-  int in_ = -1, out_ = -1, err_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1, shared_fd_ = -1, cmd_ = -1, status_ = -1;
   std::uint8_t* shared_ = nullptr;
   std::vector<std::uint8_t> seen_;
   std::uint64_t program_counters_ = 0;
@@ -250,7 +307,9 @@ std::string escaped(std::string_view s) {
 [[noreturn]] void fault(std::string_view what, const Outcome& o, std::string_view input) {
   std::fprintf(stderr, "\n==== %.*s: %.*s\n", static_cast<int>(kName.size()), kName.data(),
                static_cast<int>(what.size()), what.data());
-  if (o.timed_out) {
+  if (o.over_memory) {
+    std::fprintf(stderr, "was killed with more than 2 GiB resident\n");
+  } else if (o.timed_out) {
     std::fprintf(stderr, "ran longer than %d ms of wall time and was killed\n", kWallMs);
   } else if (o.exited) {
     std::fprintf(stderr, "exit status %d\n", o.status);
@@ -306,11 +365,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Outcome o = runner->run(data, size);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (o.over_memory) fault("more than 2 GiB resident on an input of a few KiB", o, input);
   if (o.timed_out) fault("no end within the time limit", o, input);
   if (!o.exited && o.status == SIGXCPU) fault("more CPU time than the limit", o, input);
   if (!o.exited) fault("killed by a signal", o, input);
-  if (o.err.find("hard rss limit exhausted") != std::string::npos)
-    fault("more than 2 GiB resident on an input of a few KiB", o, input);
   if (o.err.find("Sanitizer") != std::string::npos || o.err.find("runtime error:") != std::string::npos) {
     if (o.status == 86 && sanitizer_allocation_report(o.err)) {
       runner->count(kOutOfMemory);
