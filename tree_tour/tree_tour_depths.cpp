@@ -30,7 +30,7 @@ static TreeCheck check;  // the running pass's budget
 
 constexpr const char* kName = "tree_tour_depths";
 
-// Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
+// Ends the run on a failed read, a vertex count below 1 or a vertex number outside 1..n:
 // earlier answers are flushed, then one line on stderr and exit status 1.
 [[noreturn]] static void refuse(ll edge, ll value) {
   refuse_input(kName, 64, test, edge, value, n);

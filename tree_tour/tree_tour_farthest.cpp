@@ -24,7 +24,7 @@ constexpr const char* kName = "tree_tour_farthest";
 static TreeCheck check;  // the running sweep's budget
 static long test = 0;    // the number of the running test, for messages
 
-// Ends the run on a vertex count below 1 or a vertex number outside 1..n, which no tree has:
+// Ends the run on a failed read, a vertex count below 1 or a vertex number outside 1..n:
 // one line on stderr, exit status 1. Earlier answers are already flushed.
 [[noreturn]] static void refuse(long edge, int value, int n) { refuse_input(kName, 32, test, edge, value, n); }
 
