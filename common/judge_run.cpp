@@ -5,13 +5,14 @@
 namespace ck {
 
 RunResult run_judge(const std::string& judge, const std::vector<std::string>& options,
-                    const std::vector<std::string>& program, std::chrono::milliseconds timeout) {
+                    const std::vector<std::string>& program, std::chrono::milliseconds timeout, int cpu) {
   std::vector<std::string> argv{judge};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back("--");
   argv.insert(argv.end(), program.begin(), program.end());
   RunOptions o;
   o.timeout = timeout;
+  o.cpu = cpu;
   return run(argv, "", o);
 }
 

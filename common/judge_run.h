@@ -15,10 +15,12 @@
 
 namespace ck {
 
-// Runs `judge OPTIONS -- PROGRAM...` with nothing on its stdin; its stderr is captured.
+// Runs `judge OPTIONS -- PROGRAM...` with nothing on its stdin; its stderr is captured. With
+// cpu >= 0 the judge starts pinned to that CPU (and, pinning itself where it starts, puts the
+// program there too).
 RunResult run_judge(const std::string& judge, const std::vector<std::string>& options,
                     const std::vector<std::string>& program,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(300));
+                    std::chrono::milliseconds timeout = std::chrono::seconds(300), int cpu = -1);
 
 // The JSON object on the first line of the judge's output. Throws std::runtime_error, with a
 // one-line message quoting the start of that line, when it holds no JSON object.

@@ -19,7 +19,7 @@
 
 #include "bench.h"
 #include "cpu_pin.h"
-#include "judge_testing.h"
+#include "judge_run.h"
 #include "process.h"
 
 namespace {
@@ -29,7 +29,7 @@ namespace bench = ck::bench;
 
 // A field of the judge's JSON line; a missing one means the judge did not get through.
 std::string field(const std::string& json, const std::string& key) {
-  std::string v = prime_judge::testing::json_field(json, key);
+  std::string v = ck::json_field(json, key);
   if (v == "<missing>") throw std::runtime_error("no \"" + key + "\" in the judge's output: " + json);
   return v;
 }
@@ -71,22 +71,13 @@ double floor_seconds(long queries, int cpu) {
   return wall / static_cast<double>(queries);
 }
 
-// Runs the judge on argv and returns its JSON line.
-std::string judge(std::vector<std::string> options, std::vector<std::string> program, int cpu = -1) {
-  std::vector<std::string> argv{bench::sibling("prime_judge"), "--json"};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back("--");
-  argv.insert(argv.end(), program.begin(), program.end());
-  ck::SpawnOptions spawn;
-  spawn.in = ck::Stream::discarded();
-  spawn.err = ck::Stream::inherited();
-  spawn.cpu = cpu;  // the judge puts itself and the program on the CPU it starts on
-  ck::Child child(argv, spawn);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(child.stdout_fd(), buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  child.wait();
-  return out.substr(0, out.find('\n'));
+// Runs the judge with --json on a program and returns its JSON line.
+std::string judge(std::vector<std::string> options, const std::vector<std::string>& program, int cpu = -1) {
+  options.push_back("--json");
+  const ck::RunResult r = ck::run_judge(bench::sibling("prime_judge"), options, program, std::chrono::hours(2), cpu);
+  if (r.timed_out) throw std::runtime_error("the judge ran for two hours without ending");
+  if (!r.err.empty()) std::cerr << r.err;
+  return r.out.substr(0, r.out.find('\n'));
 }
 
 double per_query(const bench::Args& args) {
