@@ -74,9 +74,7 @@ struct Outcome {
 class Stress {
  public:
   Stress(const Definition& def, const Places& places, const Options& o)
-      : def_(def), places_(places), o_(o), format_(format_for(def.id)) {
-    if (!format_) throw UsageFault("problem '" + def.id + "' has no test layout for shrinking");
-  }
+      : def_(def), places_(places), o_(o), format_(format_for(def.id)) {}
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
 
@@ -138,9 +136,12 @@ class Stress {
   // Why `program` fails on `input` against the reference's answer, or nothing.
   std::optional<std::string> fault(const std::string& program, const std::string& input, const Outcome& ref,
                                    bool hunting) const {
+    return judged(program, input, ref, run(program, input), hunting);
+  }
+  std::optional<std::string> judged(const std::string& program, const std::string& input, const Outcome& ref,
+                                    const Outcome& got, bool hunting) const {
     const auto file = format_->parse(input);
     if (!file) return std::nullopt;
-    const Outcome got = run(program, input);
     const auto ref_lines = lines(ref.out);
     bool all_inside = true;
     for (std::size_t k = 0; k < file->cases.size(); ++k)
@@ -173,6 +174,7 @@ class Stress {
   }
 
   int run_batch() {
+    if (!format_) throw UsageFault("problem '" + def_.id + "' has no test layout for shrinking");
     if (def_.stress.empty()) throw UsageFault(def_.id + "/problem.yaml has no stress: generator calls");
     const bool hunting = !o_.hunt.empty();
     std::vector<std::string> programs;
@@ -242,11 +244,17 @@ class Stress {
     }
     std::cout << "--- input\n" << shown;
     const Outcome ref = run(def_.reference, shown);
-    const Outcome got = run(program, shown);
+    // A program whose runs differ (its coins come from the system) may need more than one run
+    // to show the fault again: up to 50 runs, and the one that shows it is printed.
+    Outcome got;
+    std::optional<std::string> why;
+    for (int attempt = 0; attempt < 50 && !why; ++attempt) {
+      got = run(program, shown);
+      why = judged(program, shown, ref, got, hunting);
+    }
     std::cout << "--- " << def_.reference << " (reference)\n" << ref.out;
     std::cout << "--- " << program << "\n" << got.out;
     if (!got.ok) std::cout << "(" << got.why << ")\n";
-    const auto why = fault(program, shown, ref, hunting);
     if (why) std::cout << "--- " << *why << "\n";
     std::cout << fmt::format("({:.1f} s in all)\n", std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -265,7 +273,7 @@ class Stress {
       if (!e) throw UsageFault("'" + p + "' is not a program of " + def_.id);
       std::vector<std::string> sweep{path("prime_judge"), o_.all_primes ? "--all" : "--primes"};
       if (!o_.all_primes) sweep.push_back(o_.primes);
-      for (std::string a : {"--queries", queries.c_str(), "--json", "--", path(p).c_str()}) sweep.push_back(a);
+      sweep.insert(sweep.end(), {"--queries", queries, "--json", "--", path(p)});
       ck::RunOptions options;
       options.timeout = std::chrono::hours(2);
       const ck::RunResult r = ck::run(sweep, "", options);
@@ -308,6 +316,20 @@ class Stress {
 
 }  // namespace
 
+// A budget or a limit above zero, with a message a person reads at a glance.
+CLI::Validator above_zero(const char* what) {
+  return CLI::Validator(
+      [what](std::string& text) {
+        try {
+          std::size_t used = 0;
+          if (std::stod(text, &used) > 0 && used == text.size()) return std::string();
+        } catch (const std::exception&) {
+        }
+        return std::string(what) + " must be a number above 0, not '" + text + "'";
+      },
+      "NUMBER>0");
+}
+
 void add_stress_command(CLI::App& app) {
   auto o = std::make_shared<Options>();
   auto* cmd = app.add_subcommand("stress", "random small tests until programs disagree outside their declared "
@@ -318,9 +340,10 @@ void add_stress_command(CLI::App& app) {
   cmd->add_option("--hunt", o->hunt, "look for an input on which this program (declared wrong) fails; any "
                                      "difference counts");
   cmd->add_option("--seed", o->seed, "the first round's seed; round k uses seed + k (default 1)");
-  cmd->add_option("--count", o->count, "rounds to run (default: until --seconds)")->check(CLI::PositiveNumber);
-  cmd->add_option("--seconds", o->seconds, "time budget in seconds (default 60)")->check(CLI::PositiveNumber);
-  cmd->add_option("--timeout", o->timeout, "time limit of one run in seconds (default 5)")->check(CLI::PositiveNumber);
+  cmd->add_option("--count", o->count, "rounds to run (default: until --seconds)")->check(above_zero("a count"));
+  cmd->add_option("--seconds", o->seconds, "time budget in seconds (default 60)")->check(above_zero("a time budget"));
+  cmd->add_option("--timeout", o->timeout, "time limit of one run in seconds (default 5)")
+      ->check(above_zero("a time limit"));
   cmd->add_option("--primes", o->primes, "interactive problem: the range A..B of hidden primes (default 2..20000)");
   cmd->add_flag("--all", o->all_primes, "interactive problem: every prime up to the limit");
   cmd->add_flag("!--no-shrink", o->shrink, "report the failing input as found");
