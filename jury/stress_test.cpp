@@ -1,0 +1,86 @@
+// jury stress as a jury runs it: a fixed seed finds the same counterexample twice, the
+// counterexample is shrunk to the least the limits allow, and bad requests end with one line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ck::RunResult jury(std::vector<std::string> args) {
+  args.insert(args.begin(), ck::testing::bin("jury"));
+  args.push_back("--bin");
+  args.push_back(std::string(CK_BIN_DIR));
+  ck::RunOptions o;
+  o.timeout = std::chrono::seconds(ck::testing::kSanitized ? 900 : 300);
+  return ck::run(args, "", o);
+}
+
+// The report without its time figures, which differ from run to run.
+std::string without_times(const std::string& s) {
+  return std::regex_replace(s, std::regex(R"(\d+\.\d s)"), "T s");
+}
+
+std::string section(const std::string& out, const std::string& from) {
+  const auto a = out.find(from);
+  if (a == std::string::npos) return {};
+  const auto b = out.find("\n---", a + from.size());
+  return out.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
+}
+
+TEST(Stress, AFixedSeedFindsTheSameShrunkCounterexampleTwice) {
+  const std::vector<std::string> args{"stress", "--problem", "pair_split", "--hunt", "pair_split_sorted", "--seed", "7",
+                                      "--count", "20"};
+  const ck::RunResult a = jury(args), b = jury(args);
+  ASSERT_EQ(a.status.code, 0) << a.out << a.err;
+  EXPECT_EQ(without_times(a.out), without_times(b.out));
+  // One test with the least n at which a 32-bit total can wrap within the cost limits
+  // (|cost| <= 10^9: two costs total at most 2 * 10^9 < 2^31, so n = 2).
+  const std::string input = section(a.out, "--- input\n");
+  EXPECT_EQ(input.substr(0, 4), "1\n2\n") << a.out;
+}
+
+TEST(Stress, AgreeingModeFindsNothingOutsideTheDeclaredDivergences) {
+  const ck::RunResult r = jury({"stress", "--problem", "pair_split", "--seed", "3", "--count", "30"});
+  EXPECT_EQ(r.status.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("no difference outside the declared divergences"), std::string::npos) << r.out;
+}
+
+TEST(Stress, BadRequestsEndWithOneLine) {
+  // A definition without stress calls: a copy of a problem's definition with them cut off.
+  const fs::path dir = fs::temp_directory_path() / "jury_stress_test" / "pair_split";
+  fs::create_directories(dir);
+  {
+    std::ifstream in(ck::testing::source_dir() / "pair_split" / "problem.yaml");
+    std::ofstream out(dir / "problem.yaml");
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("stress:") || line.starts_with("divergences:")) break;
+      out << line << "\n";
+    }
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"stress", "--problem", "nosuch"}, "nosuch"},
+      {{"stress", "--problem", "pair_split", "--hunt", "nosuch"}, "'nosuch' is not a program of pair_split"},
+      {{"stress", "--problem", "pair_split", "--seconds", "0"}, "a time budget must be a number above 0"},
+      {{"stress", "--problem", "pair_split", "--count", "0"}, "a count must be a number above 0"},
+      {{"stress", "--definition", (dir / "problem.yaml").string()}, "has no stress: generator calls"},
+  };
+  for (const auto& c : cases) {
+    const ck::RunResult r = jury(c.args);
+    EXPECT_NE(r.status.code, 0) << c.message;
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+  }
+  fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
