@@ -72,6 +72,7 @@ std::optional<std::string> compare_tokens(std::string_view output, std::string_v
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::string_view kUnreported = " (the validator reports no coverage of it)";
 constexpr std::size_t kOutputLimit = std::size_t{64} << 20;
 
 // What one run gave, before it is judged against the time limit.
@@ -517,17 +518,25 @@ std::string report(const ProblemMatrix& m) {
   }
   if (!m.timing.empty()) {
     s += "  time limit from the slowest accepted tests (CPU seconds over the repeated runs):\n";
+    std::size_t pw = 0, tw = 0;
+    for (const auto& t : m.timing) {
+      pw = std::max(pw, t.program.size());
+      tw = std::max(tw, t.test.size());
+    }
     for (const auto& t : m.timing)
-      s += fmt::format("    {:<28} {:<34} median {:.3f}  spread {:.3f}..{:.3f} ({} runs)\n", t.program, t.test, t.median,
-                       t.min, t.max, t.runs.size());
+      s += fmt::format("    {:<{}}  {:<{}}  median {:.3f}  spread {:.3f}..{:.3f} ({} {})\n", t.program, pw, t.test, tw,
+                       t.median, t.min, t.max, t.runs.size(), t.runs.size() == 1 ? "run" : "runs");
   }
-  if (m.unreached.empty())
-    s += "  every bound is reached at its minimum and maximum\n";
-  else {
-    s += "  bounds no test reaches:";
-    for (const auto& u : m.unreached) s += " " + u + (&u == &m.unreached.back() ? "" : ",");
-    s += "\n";
-  }
+  std::vector<std::string> unreached, unreported;
+  for (const auto& u : m.unreached) (u.find(kUnreported) == std::string::npos ? unreached : unreported).push_back(u);
+  const auto list = [](const std::vector<std::string>& v, std::string_view cut) {
+    std::string out;
+    for (const auto& u : v) out += (out.empty() ? " " : ", ") + u.substr(0, u.find(cut));
+    return out;
+  };
+  s += unreached.empty() ? "  every bound is reached at its minimum and maximum\n"
+                         : "  bounds no test reaches:" + list(unreached, "\x01") + "\n";
+  if (!unreported.empty()) s += "  bounds the validator reports no coverage of:" + list(unreported, kUnreported) + "\n";
   for (const auto& w : m.warnings) s += "  warning: " + w + "\n";
   for (const auto& x : m.mismatches) s += "  MISMATCH: " + x.message + "\n";
   return s;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -39,20 +40,22 @@ std::vector<Definition> Selection::definitions(const Places& places) const {
   std::vector<Definition> defs;
   for (const auto& f : files) defs.push_back(load_definition(f));
   if (!files.empty() && problems.empty()) return defs;
-  std::vector<Definition> all = load_all(places.source);
-  if (problems.empty()) return all;
+  if (problems.empty()) return load_all(places.source);
+  // Only the chosen ones are read, so that a broken definition elsewhere does not stop them.
   for (const auto& p : problems) {
-    bool found = false;
-    for (auto& d : all)
-      if (d.id == p) {
-        defs.push_back(d);
-        found = true;
-      }
-    if (!found) {
-      std::string known;
-      for (const auto& d : all) known += (known.empty() ? "" : ", ") + d.id;
-      throw std::runtime_error("no problem '" + p + "' (the problems are: " + known + ")");
+    const fs::path yaml = places.source / p / "problem.yaml";
+    if (p.find('/') == std::string::npos && p != "." && p != ".." && fs::exists(yaml)) {
+      defs.push_back(load_definition(yaml));
+      continue;
     }
+    std::string known;
+    std::error_code ec;
+    std::vector<std::string> ids;
+    for (const auto& e : fs::directory_iterator(places.source, ec))
+      if (fs::exists(e.path() / "problem.yaml")) ids.push_back(e.path().filename().string());
+    std::sort(ids.begin(), ids.end());
+    for (const auto& id : ids) known += (known.empty() ? "" : ", ") + id;
+    throw std::runtime_error("no problem '" + p + "' (the problems are: " + known + ")");
   }
   return defs;
 }
