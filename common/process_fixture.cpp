@@ -9,6 +9,7 @@
 //   lines           answer each input line "x" with "got x", flushing each
 //   linger          close stdout and stderr, then sleep forever
 //   setup           print the CPUs it may run on and whether SIGPIPE is at its default
+//   with-child      start a child that sleeps, print its pid, then sleep forever
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     std::cout << CPU_COUNT(&set) << " cpus, sigpipe " << (now.sa_handler == SIG_DFL ? "default" : "changed") << '\n';
+  } else if (mode == "with-child") {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) pause();
+    }
+    std::cout << pid << std::endl;
+    for (;;) pause();
   } else if (mode == "linger") {
     fclose(stdout);
     fclose(stderr);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,51 @@ TEST(Child, HoldsADialogueOverBothPipes) {
   EXPECT_EQ(hear(), "got two");
   child.close_stdin();
   EXPECT_TRUE(child.wait().success());
+}
+
+// Running, or stopped: not gone and not a zombie waiting for a parent that does not reap.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  if (!(stat >> pid_field >> name >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+TEST(Child, OwnGroupReachesTheDescendantsToo) {
+  const std::string argv[] = {bin("process_fixture"), "with-child"};
+  for (bool own_group : {false, true}) {
+    ck::ProcessOptions options;
+    options.own_group = own_group;
+    ck::Child child(argv, options);
+    std::string line;
+    char c;
+    while (::read(child.stdout_fd(), &c, 1) == 1 && c != '\n') line += c;
+    const pid_t grandchild = std::stoi(line);
+    EXPECT_EQ(::getpgid(child.pid()) == child.pid(), own_group);
+    child.kill_group(SIGKILL);
+    EXPECT_EQ(child.wait().signal, SIGKILL);
+    for (int i = 0; i < 200 && running(grandchild); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(running(grandchild), !own_group) << own_group;
+    if (!own_group) ::kill(grandchild, SIGKILL);
+  }
+}
+
+// Limits are set by the launcher for the program alone: a limit too small to load the program
+// in is a failure to start it, whether the kernel or the program's loader finds no room.
+// (io_floor is linked statically outside the sanitizer build: the kernel's case.)
+TEST(Run, ProgramThatCannotBeLoadedUnderItsMemoryLimitDoesNotStart) {
+  ck::RunOptions options;
+  options.memory_limit_bytes = 1L << 20;
+  for (const char* program : {"process_fixture", "io_floor"}) {
+    try {
+      ck::run({bin(program)}, "", options);
+      ADD_FAILURE() << program << ": expected an exception";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("cannot start"), std::string::npos) << what;
+      EXPECT_NE(what.find("under the memory limit of 1 MiB"), std::string::npos) << what;
+    }
+  }
 }
 
 TEST(Child, DestructorKillsAndReapsARunningChild) {
