@@ -1,11 +1,45 @@
-// jury check-package: not built yet.
+// jury check-package: judges an exported package as a judging system would, see package_check.h.
+#include <iostream>
+
 #include "commands.h"
+#include "package_check.h"
+#include "support.h"
 
 namespace jury {
 
 void add_check_package_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("check-package", "(not built yet)");
-  cmd->callback([] { throw CLI::RuntimeError("jury check-package: not built yet", 1); });
+  struct Options {
+    std::string package, matrix, problem, cache;
+    int jobs = 0;
+  };
+  auto opts = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand(
+      "check-package",
+      "judge a problem package as a judging system would: layout and problem.yaml, every program compiled with "
+      "g++ -O2 -std=gnu++20, validators on every test and invalid input, every submission on every test, verdicts "
+      "against the folders and submissions.yaml, the time limit against its bounds; exit 1 on any fault");
+  cmd->add_option("package", opts->package, "the package folder (or a .zip of it)")->required();
+  cmd->add_option("--matrix", opts->matrix,
+                  "the JSON of `jury matrix --json`: every verdict must equal the matrix's, program by program and test "
+                  "by test (tests in both are compared)");
+  cmd->add_option("--matrix-problem", opts->problem, "the problem's name in the matrix (default: the one matching the package)");
+  cmd->add_option("--cache", opts->cache, "keep compiled programs here, by content hash, for later checks");
+  cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
+  cmd->callback([opts] {
+    CheckOptions o;
+    o.package = opts->package;
+    if (!opts->matrix.empty()) o.matrix = opts->matrix;
+    o.matrix_problem = opts->problem;
+    o.cache = opts->cache;
+    o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
+    int status = 1;
+    try {
+      status = check_package(o, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::cerr << "jury check-package: " << e.what() << "\n";
+    }
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
 }
 
 }  // namespace jury

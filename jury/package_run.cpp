@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -87,6 +89,19 @@ struct Relay {
   char mark = '>';
 };
 
+// A run over the time limit. One stopped at the wall-clock cut ran at least that long: its
+// time counts as the cut (the CPU time of a killed run is not always reported).
+std::string over(const RunLimits& limits, bool cut, double& cpu) {
+  char text[96];
+  if (cut) {
+    cpu = std::max(cpu, limits.kill_after);
+    std::snprintf(text, sizeof text, "stopped after %.1f s of wall-clock time", limits.kill_after);
+  } else {
+    std::snprintf(text, sizeof text, "%.3f s of CPU time, above the limit of %.3f s", cpu, limits.time_limit);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string token_difference(std::string_view answer, std::string_view output) {
@@ -113,7 +128,7 @@ CaseResult run_batch(const std::vector<std::string>& submission, const fs::path&
   c.cpu_seconds = r.status.cpu_seconds();
   if (r.timed_out || c.cpu_seconds > limits.time_limit) {
     c.outcome = Outcome::time_limit_exceeded;
-    c.detail = "over " + std::to_string(limits.time_limit).substr(0, 4) + " s";
+    c.detail = over(limits, r.timed_out, c.cpu_seconds);
     return c;
   }
   if (r.output_limited) {
@@ -288,7 +303,7 @@ Interaction run_interactive(const std::vector<std::string>& submission, const st
     c.detail = x.judge_message;
   } else if (timed_out || c.cpu_seconds > limits.time_limit) {
     c.outcome = Outcome::time_limit_exceeded;
-    c.detail = "over " + std::to_string(limits.time_limit).substr(0, 4) + " s";
+    c.detail = over(limits, timed_out, c.cpu_seconds);
   } else if (!s.success()) {
     c.outcome = Outcome::run_time_error;
     c.detail = s.describe();

@@ -19,7 +19,7 @@ std::string outcome_name(Outcome o);  // "accepted", "wrong_answer", ...
 
 struct RunLimits {
   double time_limit = 1.0;    // CPU seconds; above it the verdict is time_limit_exceeded
-  double kill_after = 3.0;    // CPU-bound wall seconds after which the run is ended
+  double kill_after = 3.0;    // wall-clock seconds after which the run is ended (a time limit exceeded)
   long memory_mib = 2048;     // address-space limit
   std::size_t output_bytes = std::size_t{8} << 20;
   int cpu = -1;               // pin to this CPU when >= 0

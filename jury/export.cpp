@@ -1,0 +1,360 @@
+#include "export.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "export_bundle.h"
+#include "package_run.h"
+#include "process.h"
+
+namespace jury {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A YAML double-quoted scalar (JSON's string syntax is a subset of it).
+std::string q(const std::string& s) { return nlohmann::json(s).dump(); }
+
+std::string number(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.ends_with('.')) s += '0';
+  return s;
+}
+
+std::string code(Verdict v) {
+  switch (v) {
+    case Verdict::accepted: return "AC";
+    case Verdict::wrong_answer: return "WA";
+    case Verdict::time_limit_exceeded: return "TLE";
+    case Verdict::memory_limit_exceeded:
+    case Verdict::run_time_error: return "RTE";
+  }
+  return "?";
+}
+
+// The package's verdict folders know no memory limit verdict: a run over it is a run-time error.
+Verdict folded(Verdict v) { return v == Verdict::memory_limit_exceeded ? Verdict::run_time_error : v; }
+
+std::string rule(Verdict v) {
+  v = folded(v);
+  if (v == Verdict::accepted) return "permitted: [AC]";
+  return "permitted: [AC, " + code(v) + "]\n    required: [" + code(v) + "]";
+}
+
+std::string with_final_newline(std::string s) {
+  while (s.ends_with("\n\n")) s.pop_back();
+  if (!s.ends_with('\n')) s += '\n';
+  return s;
+}
+
+// The words of `text` as comment lines of at most 100 columns.
+std::string comment(const std::string& text, const std::string& indent) {
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t sp = text.find_first_of(" \n", at);
+    const std::string word = text.substr(at, sp == std::string::npos ? std::string::npos : sp - at);
+    at = sp == std::string::npos ? text.size() : sp + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && indent.size() + 2 + line.size() + 1 + word.size() > 100) {
+      out += indent + "# " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) out += indent + "# " + line + "\n";
+  return out;
+}
+
+// The groups a package holds: "sample" (when it has tests) and the secret groups.
+std::vector<std::string> group_names(const Definition& def) {
+  std::vector<std::string> g;
+  if (!def.sample.calls.empty()) g.push_back("sample");
+  for (const Group& s : def.groups) g.push_back(s.name);
+  return g;
+}
+
+void copy_into(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Removes a folder when the export fails before it is renamed into place.
+struct Scratch {
+  fs::path dir;
+  bool keep = false;
+  ~Scratch() {
+    std::error_code ec;
+    if (!keep) fs::remove_all(dir, ec);
+  }
+};
+
+// Puts `fresh` (a finished folder or file) at `place`; an old one there goes only afterwards.
+void put_in_place(const fs::path& fresh, const fs::path& place) {
+  std::error_code ec;
+  const fs::path old = place.parent_path() / ("." + place.filename().string() + ".old-" + std::to_string(::getpid()));
+  const bool had = fs::exists(place);
+  if (had) {
+    fs::rename(place, old, ec);
+    if (ec) throw std::runtime_error("cannot move " + place.string() + " aside: " + ec.message());
+  }
+  fs::rename(fresh, place, ec);
+  if (ec) {
+    if (had) fs::rename(old, place);
+    throw std::runtime_error("cannot rename " + fresh.string() + " to " + place.string() + ": " + ec.message());
+  }
+  if (had) fs::remove_all(old, ec);
+}
+
+void write_text(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  write_file(file, text);
+}
+
+// The first token of `s`: [start, end).
+std::pair<std::size_t, std::size_t> first_token(const std::string& s) {
+  std::size_t a = s.find_first_not_of(" \n");
+  if (a == std::string::npos) return {s.size(), s.size()};
+  std::size_t b = s.find_first_of(" \n", a);
+  return {a, b == std::string::npos ? s.size() : b};
+}
+
+// A source of the problem: beside its definition, else in the repository's folder of the
+// problem (for a definition copied elsewhere).
+fs::path source_of(const Definition& def, const Places& places, const std::string& name) {
+  const fs::path beside = def.dir / (name + ".cpp");
+  if (fs::exists(beside)) return beside;
+  const fs::path repo = places.source / def.id / (name + ".cpp");
+  if (fs::exists(repo)) return repo;
+  throw std::runtime_error(def.file.string() + ": no source " + beside.string() + " for " + name);
+}
+
+}  // namespace
+
+std::optional<double> matrix_time_limit(const nlohmann::json& matrix, const std::string& problem) {
+  if (!matrix.is_object() || !matrix.contains("problems")) return std::nullopt;
+  for (const auto& p : matrix["problems"])
+    if (p.value("problem", "") == problem && p.contains("time_limit") && p["time_limit"].is_number())
+      return p["time_limit"].get<double>();
+  return std::nullopt;
+}
+
+std::string verdict_folder(const Expectation& e, const std::vector<std::string>& groups) {
+  std::set<Verdict> other;
+  for (const std::string& g : groups)
+    if (const Verdict v = folded(e.in(g)); v != Verdict::accepted) other.insert(v);
+  if (other.empty()) return "accepted";
+  if (other.size() > 1) return "rejected";
+  return verdict_name(*other.begin());
+}
+
+std::string problem_yaml(const Definition& def, std::optional<double> time_limit) {
+  std::string y;
+  y += "problem_format_version: \"2025-09\"\n";
+  y += "name: " + q(def.name) + "\n";
+  y += "uuid: " + q(def.uuid) + "\n";
+  y += std::string("type: ") + (def.type == "interactive" ? "interactive" : "pass-fail") + "\n";
+  y += "credits: \"contest_kit jury\"\n";
+  y += "source: \"contest_kit\"\n";
+  y += "license: permission\n";
+  y += "rights_owner: \"contest_kit jury\"\n";
+  y += "limits:\n";
+  y += "  time_multipliers:\n";
+  y += "    ac_to_time_limit: " + number(def.time.ac_to_time_limit) + "\n";
+  y += "    time_limit_to_tle: " + number(def.time.time_limit_to_tle) + "\n";
+  if (time_limit) y += "  time_limit: " + number(*time_limit) + "\n";
+  y += "  time_resolution: " + number(def.time.resolution) + "\n";
+  y += "  memory: " + std::to_string(def.memory_mib) + "\n";
+  return y;
+}
+
+std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups) {
+  std::string y =
+      "# Programs whose verdict depends on the test group: one rule per group. Every other program\n"
+      "# has the same verdict on every group, the one its folder names.\n";
+  for (const auto& [program, e] : def.programs) {
+    std::set<Verdict> seen;
+    for (const std::string& g : groups) seen.insert(folded(e.in(g)));
+    if (seen.size() < 2) continue;
+    y += "\n";
+    if (!e.why.empty()) y += comment(e.why, "");
+    y += verdict_folder(e, groups) + "/" + program + ".cpp:\n";
+    for (const std::string& g : groups) {
+      y += "  " + std::string(g == "sample" ? "sample" : "secret/" + g) + ":\n";
+      y += "    " + rule(e.in(g)) + "\n";
+    }
+  }
+  return y;
+}
+
+std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (valid.empty()) return out;
+  auto add = [&](std::string kind, std::string text) {
+    if (text != valid) out.emplace_back(std::move(kind), std::move(text));
+  };
+  const auto [a, b] = first_token(valid);
+  const std::string tok = valid.substr(a, b - a);
+  auto replace_first = [&, a = a, b = b](const std::string& with) { return valid.substr(0, a) + with + valid.substr(b); };
+  add("empty", "");
+  if (valid.ends_with('\n')) add("no_final_newline", valid.substr(0, valid.size() - 1));
+  add("blank_line_at_end", valid + "\n");
+  add("trailing_space", valid.substr(0, valid.find('\n')) + " " + valid.substr(valid.find('\n')));
+  add("leading_space", " " + valid);
+  {
+    std::string crlf;
+    for (char c : valid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    add("crlf", crlf);
+  }
+  if (const auto sp = valid.find(' '); sp != std::string::npos) add("double_space", valid.substr(0, sp) + " " + valid.substr(sp));
+  if (!tok.empty()) {
+    add("leading_zero", replace_first("0" + tok));
+    add("plus_sign", replace_first("+" + tok));
+    add("letter", replace_first("x"));
+    add("zero", replace_first("0"));
+    add("minus", replace_first("-" + tok));
+    long long v = 0;
+    bool numeric = tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 18;
+    if (numeric) {
+      v = std::stoll(tok);
+      add("one_less", replace_first(std::to_string(v - 1)));
+      add("one_more", replace_first(std::to_string(v + 1)));
+    }
+    for (const Bound& bd : def.limits)
+      if (bd.max && bd.max->value) {
+        add("above_" + bd.name + "_max", replace_first(std::to_string(*bd.max->value + 1)));
+        break;
+      }
+  }
+  const auto last_start = valid.rfind('\n', valid.size() >= 2 ? valid.size() - 2 : 0);
+  add("repeated_last_line", valid + valid.substr(last_start == std::string::npos ? 0 : last_start + 1));
+  return out;
+}
+
+ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
+                             const ExportOptions& o) {
+  const bool interactive = def.type == "interactive";
+  fs::create_directories(o.out);
+  const fs::path place = o.out / def.package;
+  Scratch scratch{o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()))};
+  fs::remove_all(scratch.dir);
+  const fs::path pkg = scratch.dir;
+  fs::create_directories(pkg);
+  ExportSummary sum;
+  sum.dir = place;
+
+  write_text(pkg / "problem.yaml", problem_yaml(def, o.time_limit));
+  write_text(pkg / "statement" / "problem.en.md", with_final_newline(def.statement_text()));
+
+  // Test data: the first N tests of each group, under the data folder's own names.
+  const std::vector<std::string> groups = group_names(def);
+  std::map<std::string, int> kept;
+  std::vector<const DataFile*> tests;
+  for (const DataFile& t : data.tests) {
+    if (o.first > 0 && kept[t.group] >= o.first) continue;
+    ++kept[t.group];
+    tests.push_back(&t);
+  }
+  const fs::path validator_bin = places.bin / def.validator;
+  const fs::path reference_bin = places.bin / def.reference;
+  const fs::path ov_bin = places.bin / "prime_output_validator";
+  for (const DataFile* t : tests) {
+    const fs::path base = pkg / "data" / t->name;
+    copy_into(t->in, fs::path(base.string() + ".in"));
+    copy_into(t->ans, fs::path(base.string() + ".ans"));
+    if (t->group != "sample") {
+      const fs::path yaml = base.parent_path() / "test_group.yaml";
+      if (!fs::exists(yaml)) write_text(yaml, "full_feedback: false\n");
+    } else if (interactive) {
+      // A sample of a dialogue is shown as the reference's dialogue with the judge.
+      const fs::path feedback = scratch.dir / ".feedback";
+      fs::create_directories(feedback);
+      RunLimits lim;
+      lim.time_limit = 60;
+      lim.kill_after = 120;
+      lim.memory_mib = def.memory_mib;
+      const Interaction x = run_interactive({reference_bin.string()}, {ov_bin.string()}, t->in, t->ans, feedback, lim, true);
+      fs::remove_all(feedback);
+      if (x.result.outcome != Outcome::accepted)
+        throw std::runtime_error(t->name + ": the reference's dialogue with " + ov_bin.string() + " is not accepted (" +
+                                 outcome_name(x.result.outcome) + ": " + x.result.detail + ")");
+      write_text(fs::path(base.string() + ".interaction"), x.transcript);
+      copy_into(t->in, fs::path(base.string() + ".in.download"));
+      copy_into(t->ans, fs::path(base.string() + ".ans.download"));
+    }
+  }
+  sum.tests = tests.size();
+
+  // Invalid inputs: the smallest sample and the first test of each secret group, each broken in
+  // the ways above; a candidate is kept when the validator rejects it (exit 43).
+  {
+    std::vector<const DataFile*> bases;
+    std::set<std::string> seen_group;
+    for (const DataFile* t : tests)
+      if (seen_group.insert(t->group).second && fs::file_size(t->in) <= (1u << 20)) bases.push_back(t);
+    std::set<std::string> seen;
+    int index = 0;
+    for (const DataFile* t : bases) {
+      for (auto& [kind, text] : mutations(def, read_file(t->in))) {
+        if (!seen.insert(text).second) continue;
+        const ck::RunResult r = ck::run({validator_bin.string()}, text);
+        if (r.status.exited && r.status.code == 42) continue;
+        if (!r.status.exited || r.status.code != 43)
+          throw std::runtime_error(validator_bin.string() + ": " + r.status.describe() + " on a broken input (" + kind +
+                                   "); 42 or 43 expected");
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d-", ++index);
+        write_file(pkg / "data" / "invalid_input" / (name + kind + ".in"), text);
+      }
+      if (index >= 40) break;
+    }
+    sum.invalid = static_cast<std::size_t>(index);
+  }
+
+  // Validators: sources with the headers they include, side by side.
+  const fs::path validator_src = source_of(def, places, def.validator);
+  const std::vector<fs::path> validator_dirs{validator_src.parent_path(), places.source / "common", o.generated};
+  flatten(validator_src, validator_dirs, pkg / "input_validators" / def.validator);
+  if (interactive) {
+    if (o.output_validator_source.empty()) throw std::runtime_error(def.file.string() + ": no output validator for an interactive problem");
+    const std::vector<fs::path> dirs{o.output_validator_source.parent_path(), o.generated};
+    flatten(o.output_validator_source, dirs, pkg / "output_validator");
+  }
+
+  // Submissions: each program as one file in the folder of its verdict.
+  for (const auto& [program, e] : def.programs) {
+    const fs::path src = source_of(def, places, program);
+    const std::vector<fs::path> program_dirs{src.parent_path(), places.source / "common"};
+    write_text(pkg / "submissions" / verdict_folder(e, groups) / (program + ".cpp"),
+               amalgamate(src, program_dirs, places.source));
+    ++sum.submissions;
+  }
+  write_text(pkg / "submissions" / "submissions.yaml", submissions_yaml(def, groups));
+
+  put_in_place(pkg, place);
+  scratch.keep = true;
+
+  if (o.zip) {
+    const fs::path zip = o.out / (def.package + ".zip");
+    const fs::path tmp = o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()) + ".zip");
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    const ck::RunResult r = ck::run({"sh", "-c", "cd \"$1\" && exec zip -q -r -X \"$2\" \"$3\"", "sh", o.out.string(),
+                                     fs::absolute(tmp).string(), def.package},
+                                    "");
+    if (!r.status.success()) {
+      fs::remove(tmp, ec);
+      throw std::runtime_error("zip " + zip.string() + ": " + r.status.describe() + " " + r.err.substr(0, 200));
+    }
+    put_in_place(tmp, zip);
+    sum.zip = zip;
+  }
+  return sum;
+}
+
+}  // namespace jury

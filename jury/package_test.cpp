@@ -1,0 +1,429 @@
+// The problem packages: the bundling of sources for the plain compile command, the default
+// output validator, the hidden-prime output validator wired to scripted programs, each of the
+// four problems exported and judged as a judging system would (beside the verdict matrix), and
+// broken packages the check must reject with the right line.
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "export.h"
+#include "export_bundle.h"
+#include "package_check.h"
+#include "package_run.h"
+#include "testing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh folder of this test under the build tree.
+fs::path scratch(const std::string& name) {
+  const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "package_test" / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+fs::path compile_cache() { return fs::path(CK_BIN_DIR).parent_path() / "package_test" / "compile-cache"; }
+
+ck::RunResult jury(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ck::testing::bin("jury")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ck::RunOptions o;
+  o.timeout = std::chrono::seconds(900);
+  return ck::run(argv, "", o);
+}
+
+// ---- bundling ----
+
+TEST(ExportBundle, AmalgamatedProgramCompilesWithThePlainCommand) {
+  const fs::path d = scratch("bundle");
+  // main includes a.h twice (directly and through c.h); b.h, found in the include folder lib/,
+  // has a companion b.cpp that defines what it declares.
+  spit(d / "src" / "main.cpp",
+       "#include \"a.h\"\n#include \"c.h\"\n#include \"b.h\"\nint main() { return twice(c_value) == 42 ? 0 : 1; }\n");
+  spit(d / "src" / "a.h", "#pragma once\ninline constexpr int a_value = 21;\n");
+  spit(d / "src" / "c.h", "#pragma once\n#include \"a.h\"\ninline constexpr int c_value = a_value;\n");
+  spit(d / "lib" / "b.h", "#pragma once\nint twice(int);\n");
+  spit(d / "lib" / "b.cpp", "#include \"b.h\"\nint twice(int v) { return 2 * v; }\n");
+  const std::vector<fs::path> dirs{d / "lib"};
+  const std::string one = jury::amalgamate(d / "src" / "main.cpp", dirs, d);
+  EXPECT_EQ(one.find("#pragma once"), std::string::npos);
+  EXPECT_EQ(one.find("#include \""), std::string::npos) << one;
+  // Each header once, the companion after the main source.
+  EXPECT_EQ(one.find("a_value = 21"), one.rfind("a_value = 21"));
+  EXPECT_LT(one.find("int main()"), one.find("int twice(int v)"));
+  spit(d / "out" / "main.cpp", one);
+  const auto r = ck::run({"g++", "-O2", "-std=gnu++20", (d / "out" / "main.cpp").string(), "-o", (d / "out" / "main").string()}, "");
+  ASSERT_TRUE(r.status.success()) << r.err;
+  EXPECT_TRUE(ck::run({(d / "out" / "main").string()}, "").status.success());
+
+  // The same closure side by side in one folder.
+  const auto names = jury::flatten(d / "src" / "main.cpp", dirs, d / "flat");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"main.cpp", "a.h", "c.h", "b.h", "b.cpp"}));
+
+  spit(d / "src" / "bad.cpp", "int x;\n#include \"nowhere.h\"\n");
+  try {
+    jury::amalgamate(d / "src" / "bad.cpp", dirs, d);
+    ADD_FAILURE() << "a missing include was bundled";
+  } catch (const jury::BundleError& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.cpp:2: cannot find \"nowhere.h\""), std::string::npos) << e.what();
+  }
+  // Two headers of one name cannot sit side by side.
+  spit(d / "other" / "a.h", "#pragma once\n");
+  spit(d / "src" / "clash.cpp", "#include \"a.h\"\n#include \"../other/a.h\"\n");
+  EXPECT_THROW(jury::flatten(d / "src" / "clash.cpp", dirs, d / "flat2"), jury::BundleError);
+}
+
+TEST(PackageGlob, MatchesPartsParentsAndAlternatives) {
+  struct Case {
+    const char* glob;
+    const char* path;
+    bool match;
+  } cases[] = {
+      {"secret/g1", "secret/g1/01-random", true},      // a parent covers its children
+      {"secret/g1", "secret/g10/01-random", false},    // but only whole parts
+      {"secret/*", "secret/g1/01-random", true},
+      {"secret/*-hard", "secret/big-hard/01", true},
+      {"secret/*-hard", "secret/big-easy/01", false},
+      {"*", "secret/g1/01", true},                     // matches the top part
+      {"s*t/g1", "secret/g1/01", true},
+      {"secret*01", "secret/g1/01", false},            // * never crosses a slash
+      {"secret/{g1,g2}", "secret/g2/05-max", true},
+      {"secret/{g1,g2}", "secret/g3/05-max", false},
+      {"sample", "sample/01-example", true},
+      {"accepted/*", "accepted/x.cpp", true},
+      {"accepted", "wrong_answer/x.cpp", false},
+      {"wrong_answer/x.cpp", "wrong_answer/x.cpp", true},
+      {"wrong_answer/x.cp?", "wrong_answer/x.cpp", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jury::glob_matches(c.glob, c.path), c.match) << c.glob << " " << c.path;
+}
+
+TEST(PackageRun, DefaultValidatorComparesTokensIgnoringCaseAndSpacing) {
+  struct Case {
+    const char* answer;
+    const char* output;
+    const char* difference;  // a piece of it; "" when they agree
+  } cases[] = {
+      {"3\n-1\n", "3\n-1\n", ""},
+      {"3\n-1\n", "  3 \t-1", ""},
+      {"YES no\n", "yes NO\n", ""},
+      {"3\n-1\n", "3\n1\n", "token 2: expected \"-1\", got \"1\""},
+      {"3\n", "3\n4\n", "token 2: expected the end of output"},
+      {"3\n4\n", "3\n", "token 2: expected \"4\", the output ended"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string d = jury::token_difference(c.answer, c.output);
+    if (std::string(c.difference).empty()) {
+      EXPECT_EQ(d, "") << c.answer << " / " << c.output;
+    } else {
+      EXPECT_NE(d.find(c.difference), std::string::npos) << d;
+    }
+  }
+}
+
+// ---- the hidden prime's output validator, wired to scripted programs ----
+
+TEST(PrimeOutputValidator, JudgesDialoguesInTheValidatorRole) {
+  const std::string ov = ck::testing::bin("prime_output_validator");
+  if (!fs::exists(ov)) GTEST_SKIP() << "prime_output_validator is not built (no hidden-prime limits yet)";
+  const fs::path d = scratch("output_validator");
+  struct Case {
+    const char* input;
+    const char* script;  // the program, as a shell script
+    jury::Outcome outcome;
+    const char* message;  // a piece of judgemessage.txt or of the detail
+  } cases[] = {
+      {"1721", "echo '! 1721'", jury::Outcome::accepted, "accepted: x = 1721 found after 0 queries"},
+      {"1721", "echo '? 2 1'; read r; [ \"$r\" = 1 ] && echo '! 1721'", jury::Outcome::accepted, "after 1 query"},
+      {"1721", "echo '! 1723'", jury::Outcome::wrong_answer, "wrong answer: line 1"},
+      {"1721", "echo 'hello'; sleep 5", jury::Outcome::wrong_answer, "malformed line"},
+      {"1721", "true", jury::Outcome::wrong_answer, "no answer"},
+      {"1721", "printf '! 1721'", jury::Outcome::wrong_answer, "the last line has no line feed"},
+      {"1721", "echo '! 1721'; echo '? 2 1'", jury::Outcome::wrong_answer, "output after answer"},
+      {"1721", "echo '! 1721'; exit 3", jury::Outcome::run_time_error, "exit status 3"},
+      {"1721", "while :; do :; done", jury::Outcome::time_limit_exceeded, ""},
+      // The adversary has fixed nothing: an unforced answer is wrong, and names another prime.
+      {"adaptive", "echo '! 2'", jury::Outcome::wrong_answer, "x = 3 (78498 primes fit the replies)"},
+      {"4", "echo '! 2'", jury::Outcome::judge_error, "neither a prime"},
+  };
+  jury::RunLimits lim;
+  lim.time_limit = 0.3;
+  lim.kill_after = 1.0;
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const fs::path in = d / (std::to_string(++k) + ".in");
+    spit(in, std::string(c.input) + "\n");
+    const fs::path feedback = d / ("feedback" + std::to_string(k));
+    fs::create_directories(feedback);
+    const jury::Interaction x = jury::run_interactive({"/bin/sh", "-c", c.script}, {ov}, in, in, feedback, lim);
+    EXPECT_EQ(jury::outcome_name(x.result.outcome), jury::outcome_name(c.outcome)) << x.result.detail;
+    EXPECT_NE((x.judge_message + " | " + x.result.detail).find(c.message), std::string::npos)
+        << x.judge_message << " | " << x.result.detail;
+    if (c.outcome != jury::Outcome::judge_error) {
+      EXPECT_TRUE(x.validator_exit == 42 || x.validator_exit == 43) << x.validator_exit;
+    }
+  }
+}
+
+// ---- each problem exported and judged ----
+
+// The problem's definition with only the first `k` calls of each group, in its own folder, so
+// that the matrix and the package hold the same small test set.
+fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path& into) {
+  YAML::Node y = YAML::LoadFile((ck::testing::source_dir() / id / "problem.yaml").string());
+  auto first = [k](const YAML::Node& list) {
+    YAML::Node out(YAML::NodeType::Sequence);
+    for (std::size_t i = 0; i < list.size() && i < k; ++i) out.push_back(list[i]);
+    return out;
+  };
+  y["tests"]["sample"] = first(y["tests"]["sample"]);
+  std::vector<std::string> groups;
+  for (const auto& g : y["tests"]["groups"]) groups.push_back(g.first.as<std::string>());
+  for (const std::string& g : groups) y["tests"]["groups"][g] = first(y["tests"]["groups"][g]);
+  YAML::Emitter e;
+  e << y;
+  const fs::path file = into / id / "problem.yaml";
+  spit(file, std::string(e.c_str()) + "\n");
+  return file;
+}
+
+struct Exported {
+  fs::path dir, package, matrix, definition;
+  std::string package_name;
+};
+
+// Matrix and export of the reduced problem; the package is DIR/packages/<package>.
+Exported export_problem(const std::string& id, std::size_t k, bool with_matrix, bool zip = false) {
+  Exported x;
+  x.dir = scratch("export_" + id);
+  x.definition = reduced_definition(id, k, x.dir / "defs");
+  x.package_name = YAML::LoadFile(x.definition.string())["package"].as<std::string>();
+  std::vector<std::string> args{"export", "--definition", x.definition.string(), "--data", (x.dir / "data").string(),
+                                "--out", (x.dir / "packages").string()};
+  // The reduced test set gets its own pinned hashes, beside its definition.
+  const auto pin = jury({"data", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--pin"});
+  EXPECT_EQ(pin.status.code, 0) << pin.out << pin.err;
+  if (with_matrix) {
+    x.matrix = x.dir / "matrix.json";
+    const auto m = jury({"matrix", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--json",
+                         x.matrix.string(), "--quick"});
+    EXPECT_EQ(m.status.code, 0) << m.out << m.err;
+    args.insert(args.end(), {"--matrix", x.matrix.string()});
+  }
+  if (zip) args.push_back("--zip");
+  const auto r = jury(args);
+  EXPECT_EQ(r.status.code, 0) << r.out << r.err;
+  x.package = x.dir / "packages" / x.package_name;
+  return x;
+}
+
+class ExportedProblem : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
+  const std::string id = GetParam();
+  const Exported x = export_problem(id, 2, true, id == std::string("passes"));
+  ASSERT_TRUE(fs::is_directory(x.package));
+  const YAML::Node def = YAML::LoadFile(x.definition.string());
+
+  // The layout a judging system reads.
+  for (const char* f : {"problem.yaml", "statement/problem.en.md", "submissions/submissions.yaml"})
+    EXPECT_TRUE(fs::is_regular_file(x.package / f)) << f;
+  const YAML::Node py = YAML::LoadFile((x.package / "problem.yaml").string());
+  EXPECT_EQ(py["problem_format_version"].as<std::string>(), "2025-09");
+  EXPECT_EQ(py["uuid"].as<std::string>(), def["uuid"].as<std::string>());
+  EXPECT_EQ(py["limits"]["memory"].as<long>(), def["memory_mib"].as<long>());
+  EXPECT_TRUE(py["limits"]["time_limit"]) << "the matrix's time limit";
+  const std::string statement = slurp(x.package / "statement/problem.en.md");
+  EXPECT_EQ(statement.find("{{"), std::string::npos) << "limits substituted";
+  EXPECT_FALSE(statement.starts_with("# ")) << "no name heading";
+  for (const auto& g : def["tests"]["groups"])
+    EXPECT_TRUE(fs::exists(x.package / "data/secret" / g.first.as<std::string>() / "test_group.yaml"));
+  EXPECT_FALSE(fs::is_empty(x.package / "data/invalid_input"));
+  EXPECT_TRUE(fs::exists(x.package / "input_validators" / def["validator"].as<std::string>()));
+  for (const auto& p : def["programs"]) {
+    bool found = false;
+    for (const auto& e : fs::recursive_directory_iterator(x.package / "submissions"))
+      found = found || e.path().filename() == p.first.as<std::string>() + ".cpp";
+    EXPECT_TRUE(found) << p.first.as<std::string>();
+  }
+  if (def["type"].as<std::string>() == "interactive") {
+    EXPECT_EQ(py["type"].as<std::string>(), "interactive");
+    EXPECT_TRUE(fs::exists(x.package / "output_validator" / "output_validator.cpp"));
+    EXPECT_TRUE(fs::exists(x.package / "output_validator" / "dialogue.cpp"));
+    const std::string interaction = slurp(x.package / "data/sample/01-example.interaction");
+    EXPECT_TRUE(interaction.starts_with(">? ")) << interaction.substr(0, 40);
+    EXPECT_NE(interaction.find("\n<"), std::string::npos);
+    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.in.download"));
+    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.ans.download"));
+  }
+  // No half-written package or archive is left beside it.
+  for (const auto& e : fs::directory_iterator(x.dir / "packages"))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+
+  const auto r = jury({"check-package", x.package.string(), "--matrix", x.matrix.string(), "--cache", compile_cache().string()});
+  EXPECT_EQ(r.status.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("check passed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 0 differ"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("matrix tests are not in the package"), std::string::npos) << r.out;
+  std::cout << r.out;
+
+  if (id == std::string("passes")) {  // the archive judges the same
+    const fs::path zip = x.dir / "packages" / (x.package_name + ".zip");
+    ASSERT_TRUE(fs::exists(zip));
+    const auto z = jury({"check-package", zip.string(), "--cache", compile_cache().string()});
+    EXPECT_EQ(z.status.code, 0) << z.out << z.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, ExportedProblem, ::testing::Values("passes", "tree_tour", "prime_guess", "pair_split"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- broken packages ----
+
+struct Broken {
+  const char* name;
+  std::function<void(const fs::path&)> breaks;
+  const char* line;  // a regular expression one stderr line must match
+};
+
+void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string t = slurp(file);
+  const auto at = t.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  t.replace(at, from.size(), to);
+  spit(file, t);
+}
+
+fs::path validator_source(const fs::path& pkg) {
+  for (const auto& e : fs::directory_iterator(pkg / "input_validators"))
+    for (const auto& f : fs::directory_iterator(e.path()))
+      if (f.path().filename().string().ends_with("_validator.cpp")) return f.path();
+  return {};
+}
+
+TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
+  const Exported x = export_problem("passes", 1, false);
+  ASSERT_TRUE(fs::is_directory(x.package));
+  {  // the intact package passes, or the faults below prove nothing
+    const auto r = jury({"check-package", x.package.string(), "--cache", compile_cache().string()});
+    ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  }
+  const std::vector<Broken> cases{
+      {"a required key removed", [](const fs::path& p) { replace_in(p / "problem.yaml", "uuid:", "# uuid:"); },
+       R"(passes/problem.yaml: the required key 'uuid' is missing)"},
+      {"an unknown key", [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:", "author: someone\nlimits:"); },
+       R"(passes/problem.yaml:\d+: unknown key 'author')"},
+      {"an unknown limit", [](const fs::path& p) { replace_in(p / "problem.yaml", "  memory:", "  stack: 64\n  memory:"); },
+       R"(passes/problem.yaml:\d+: unknown key 'limits.stack')"},
+      {"a missing folder", [](const fs::path& p) { fs::remove_all(p / "input_validators"); },
+       R"(passes/input_validators: missing)"},
+      {"a missing answer", [](const fs::path& p) { fs::remove(p / "data/secret/small/01-exhaustive_small.ans"); },
+       R"(passes/data/secret/small/01-exhaustive_small.ans: missing)"},
+      {"a group without test_group.yaml", [](const fs::path& p) { fs::remove(p / "data/secret/small/test_group.yaml"); },
+       R"(passes/data/secret/small: a folder in data/secret without test_group.yaml)"},
+      {"a wrong verdict folder",
+       [](const fs::path& p) {
+         fs::rename(p / "submissions/run_time_error/passes_segment_bisect.cpp", p / "submissions/accepted/passes_segment_bisect.cpp");
+       },
+       R"(passes/submissions/accepted/passes_segment_bisect.cpp: RTE on secret/over_capacity/01-max_random .*its folder accepted/ permits only \[AC\])"},
+      {"a verdict folder with no rules",
+       [](const fs::path& p) {
+         fs::create_directories(p / "submissions/acepted");
+         fs::rename(p / "submissions/accepted/passes_segment_tree.cpp", p / "submissions/acepted/passes_segment_tree.cpp");
+       },
+       R"(passes/submissions/acepted/passes_segment_tree.cpp: the folder acepted/ has no rules of its own)"},
+      {"a required verdict never seen",
+       [](const fs::path& p) {
+         fs::create_directories(p / "submissions/wrong_answer");
+         fs::rename(p / "submissions/accepted/passes_segment_tree.cpp", p / "submissions/wrong_answer/passes_segment_tree.cpp");
+       },
+       R"(passes/submissions/wrong_answer/passes_segment_tree.cpp: no test is \[WA\] as its folder wrong_answer/ requires)"},
+      {"a validator that accepts an invalid input",
+       [](const fs::path& p) { replace_in(validator_source(p), "int main(", "int main() { return 42; }\nint old_main("); },
+       R"(passes/data/invalid_input/\d\d-[a-z_]+\.in: an invalid input that every input validator accepts \(exit 42\))"},
+      {"a validator that exits with another code",
+       [](const fs::path& p) { replace_in(validator_source(p), "int main(", "int main() { return 0; }\nint old_main("); },
+       R"(passes/input_validators/passes_validator: exit status 0 on data/.* \(a validator exits with 42 or 43\))"},
+      {"a submission that needs a compiler flag",
+       [](const fs::path& p) {
+         spit(p / "submissions/accepted/vector_sum.cpp",
+              "#include <immintrin.h>\n#include <cstdio>\n"
+              "int main() {\n  __m256i v = _mm256_set1_epi32(1);\n  v = _mm256_add_epi32(v, v);\n"
+              "  std::printf(\"%d\\n\", _mm256_extract_epi32(v, 0));\n}\n");
+       },
+       R"(passes/submissions/accepted/vector_sum.cpp: does not compile with g\+\+ -O2 -std=gnu\+\+20: .*error.*)"},
+      {"a time limit off the resolution",
+       [](const fs::path& p) { replace_in(p / "problem.yaml", "  time_resolution: 1.0", "  time_limit: 1.5\n  time_resolution: 1.0"); },
+       R"(passes/problem.yaml: time_limit 1.5 is not a multiple of time_resolution 1)"},
+      {"a text file with CRLF line ends",
+       [](const fs::path& p) { replace_in(p / "statement/problem.en.md", "\n", "\r\n"); },
+       R"(passes/statement/problem.en.md: the text file has a carriage return)"},
+  };
+  for (const Broken& b : cases) {
+    SCOPED_TRACE(b.name);
+    const fs::path copy = x.dir / "broken" / x.package_name;
+    fs::remove_all(copy.parent_path());
+    fs::create_directories(copy.parent_path());
+    fs::copy(x.package, copy, fs::copy_options::recursive);
+    b.breaks(copy);
+    const auto r = jury({"check-package", copy.string(), "--cache", compile_cache().string()});
+    EXPECT_EQ(r.status.code, 1) << r.out << r.err;
+    const std::regex line(std::string(".*") + b.line + ".*");
+    bool found = false;
+    std::istringstream err(r.err);
+    for (std::string l; std::getline(err, l);) found = found || std::regex_match(l, line);
+    EXPECT_TRUE(found) << "no line matches " << b.line << " in:\n" << r.err;
+  }
+}
+
+TEST(Export, PerGroupRulesAndVerdictFolders) {
+  // The folder is the one verdict besides accepted; per-group rules only where verdicts differ.
+  jury::Expectation e;
+  e.groups["over"] = jury::Verdict::run_time_error;
+  const std::vector<std::string> groups{"sample", "small", "over"};
+  EXPECT_EQ(jury::verdict_folder(e, groups), "run_time_error");
+  e.groups["huge"] = jury::Verdict::memory_limit_exceeded;  // a run-time error for the package
+  EXPECT_EQ(jury::verdict_folder(e, {"sample", "over", "huge"}), "run_time_error");
+  e.groups["slow"] = jury::Verdict::time_limit_exceeded;
+  EXPECT_EQ(jury::verdict_folder(e, {"sample", "over", "slow"}), "rejected");
+  EXPECT_EQ(jury::verdict_folder(jury::Expectation{}, groups), "accepted");
+
+  jury::Definition def;
+  def.sample.calls.push_back({});
+  def.groups = {{"small", {}}, {"over", {}}};
+  jury::Expectation bisect;
+  bisect.groups["over"] = jury::Verdict::run_time_error;
+  bisect.why = "a fixed table";
+  def.programs = {{"plain", jury::Expectation{}}, {"bisect", bisect}};
+  const std::string y = jury::submissions_yaml(def, {"sample", "small", "over"});
+  const YAML::Node n = YAML::Load(y);
+  EXPECT_FALSE(n["accepted/plain.cpp"]);
+  const YAML::Node b = n["run_time_error/bisect.cpp"];
+  ASSERT_TRUE(b) << y;
+  EXPECT_EQ(b["sample"]["permitted"].as<std::vector<std::string>>(), std::vector<std::string>{"AC"});
+  EXPECT_EQ(b["secret/small"]["permitted"].as<std::vector<std::string>>(), std::vector<std::string>{"AC"});
+  EXPECT_EQ(b["secret/over"]["permitted"].as<std::vector<std::string>>(), (std::vector<std::string>{"AC", "RTE"}));
+  EXPECT_EQ(b["secret/over"]["required"].as<std::vector<std::string>>(), std::vector<std::string>{"RTE"});
+  EXPECT_NE(y.find("# a fixed table"), std::string::npos);
+}
+
+}  // namespace
