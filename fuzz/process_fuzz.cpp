@@ -7,18 +7,20 @@
 //   validator      status 42 (valid) with nothing on stderr, or 43 (invalid) with exactly one
 //                  stderr line.
 // Anything else is a fault and aborts the target (libFuzzer saves the input): a signal, a
-// sanitizer report, another status, more than CK_FUZZ_CPU_SECONDS of CPU time (or five times
-// that of wall time), stray output, more than 2 GiB resident. The inputs are a few KiB, so a program whose time and memory grow with its
-// input never comes near those bounds; one that sizes and fills its storage by a count that
-// the input merely declares does. A single allocation above 3 GiB is the one sanitizer report
-// taken as an ending: the sanitizer allocator reports it where the program's operator new
-// would have thrown under a judge's memory limit, so it counts as an allocation refused.
+// sanitizer report, another status, stray output, more than CK_FUZZ_CPU_SECONDS of CPU time
+// (or five times that of wall time), more than 2 GiB resident. The inputs are a few KiB, so a
+// program whose time and memory grow with its input never comes near those bounds; one that
+// sizes and fills its storage by a count that the input merely declares does. A single
+// allocation above 3 GiB is the one sanitizer report taken as an ending: the sanitizer
+// allocator reports it where the program's operator new would have thrown under a judge's
+// memory limit, so it counts as an allocation refused.
 //
-// The program is built with the sanitizers and with inline 8-bit edge counters, which
-// child_runtime.cpp copies into memory shared with this target when the program ends; the
-// target copies them into libFuzzer's extra counters, so the fuzzer is guided by the program's
-// coverage although the program runs in its own process. At exit the target prints how many of
-// the program's counters were ever reached and how the runs ended.
+// The program is built with the sanitizers and with inline 8-bit edge counters, and linked with
+// child_runtime.cpp: it is started once as a fork server and forks one run per input, and each
+// run copies its counters into memory shared with this target when it ends; the target copies
+// them into libFuzzer's extra counters, so the fuzzer is guided by the program's coverage
+// although the program runs in its own process. At exit the target prints how many of the
+// program's counters were ever reached and how the runs ended.
 //
 // Built once per program (fuzz/CMakeLists.txt) with:
 //   CK_FUZZ_PROGRAM     path of the instrumented program
@@ -57,6 +59,7 @@ constexpr rlim_t kOutputLimit = rlim_t{64} << 20;      // bytes a run may write 
 constexpr std::string_view kName = CK_FUZZ_NAME;
 constexpr bool kValidator = CK_FUZZ_VALIDATOR != 0;
 constexpr int kWallMs = 5000 * CK_FUZZ_CPU_SECONDS;
+constexpr int kSanitizerExit = 86;  // set in the sanitizer options of every run
 
 }  // namespace
 
@@ -369,8 +372,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (o.timed_out) fault("no end within the time limit", o, input);
   if (!o.exited && o.status == SIGXCPU) fault("more CPU time than the limit", o, input);
   if (!o.exited) fault("killed by a signal", o, input);
-  if (o.err.find("Sanitizer") != std::string::npos || o.err.find("runtime error:") != std::string::npos) {
-    if (o.status == 86 && sanitizer_allocation_report(o.err)) {
+  // Sanitizer reports end the run with status 86 (their text may be echoed by a program that
+  // quotes its input, so it is no sign of a report).
+  if (o.status == kSanitizerExit) {
+    if (sanitizer_allocation_report(o.err)) {
       runner->count(kOutOfMemory);
       return 0;
     }
