@@ -176,6 +176,31 @@ TEST_F(TinyProblem, ARefusedGeneratorCallNamesTheTestAndLeavesNothingBehind) {
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// The interactive path: the hidden prime's judge under the definition's query limit, its verdicts
+// mapped (a query over the limit is a wrong answer, with the judge's line as detail).
+TEST_F(TinyProblem, TheJudgesVerdictsOfTheHiddenPrimeAreMapped) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the programs run under a 1 GiB address-space limit, too small for the sanitizers";
+  const std::string json = (dir_ / "p.json").string();
+  const fs::path yaml = ck::testing::source_dir() / "jury" / "testdata" / "tiny_prime" / "problem.yaml";
+  const ck::RunResult r =
+      jury({"matrix", "--definition", yaml.string(), "--out", (dir_ / "data").string(), "--json", json, "--quick"});
+  ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  const auto m = nlohmann::json::parse(jury::read_file(json));
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> got;
+  for (const auto& res : m["problems"][0]["results"])
+    got[{res["program"], res["test"]}] = {res["verdict"], res["detail"]};
+  EXPECT_EQ(got.size(), 6u);
+  const auto at = [&](const std::string& program, const std::string& test) { return got[{program, test}]; };
+  for (const char* test : {"sample/01-fixed", "secret/far/01-fixed", "secret/far/02-adaptive"})
+    EXPECT_EQ(at("prime_guess_crt", test).first, "accepted") << test;
+  EXPECT_EQ(at("prime_guess_scan", "sample/01-fixed").first, "accepted");
+  for (const char* test : {"secret/far/01-fixed", "secret/far/02-adaptive"}) {
+    const auto [verdict, detail] = at("prime_guess_scan", test);
+    EXPECT_EQ(verdict, "wrong_answer") << test;
+    EXPECT_TRUE(detail.starts_with("query limit exceeded: query 1001")) << detail;
+  }
+}
+
 TEST_F(TinyProblem, UsageErrorsExitWithTwo) {
   EXPECT_EQ(jury({"matrix", "--jobs", "0"}).status.code, 2);
   EXPECT_EQ(jury({"data", "--no-such-option"}).status.code, 2);
