@@ -132,12 +132,13 @@ Exec release_after_exec(pid_t pid, int* raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return 125;
+  if (argc < 7) return 125;
   const int exec_fd = std::atoi(argv[1]);
   const int usage_fd = std::atoi(argv[2]);
   const long as_bytes = std::atol(argv[3]);
   const long stack_bytes = std::atol(argv[4]);
-  char** program = argv + 5;
+  const bool group = std::atoi(argv[5]) != 0;
+  char** program = argv + 6;
   const pid_t self = getpid();
   fcntl(exec_fd, F_SETFD, FD_CLOEXEC);  // the program's exec closes the child's copy
   report(exec_fd, ck::kLaunchReady);
@@ -145,13 +146,16 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   const pid_t pid = fork();
   if (pid < 0) {
-    report(exec_fd, errno);
+    const int e = errno;
+    report(exec_fd, 0);  // no program
+    report(exec_fd, e);
     return 125;
   }
   if (pid == 0) {
     close(usage_fd);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != self) _exit(125);  // the launcher is already gone
+    if (group) setpgid(0, 0);
     if (stack_bytes > 0) {
       const rlimit lim{static_cast<rlim_t>(stack_bytes), static_cast<rlim_t>(stack_bytes)};
       if (setrlimit(RLIMIT_STACK, &lim) != 0) {
@@ -175,6 +179,8 @@ int main(int argc, char** argv) {
     report(exec_fd, errno);
     _exit(127);
   }
+  if (group) setpgid(pid, pid);  // as the child does: whichever comes first
+  report(exec_fd, pid);
   int raw = 0;
   if (as_bytes > 0) {
     const Exec e = release_after_exec(pid, &raw);

@@ -166,14 +166,15 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
     launch_fd[1] = ::fcntl(usage[1], F_DUPFD_CLOEXEC, 10);
     if (launch_fd[0] < 0 || launch_fd[1] < 0) failing("cannot duplicate a descriptor");
     launch_args = {launcher_path(), "3", "4", std::to_string(std::max(options.memory_limit_bytes, 0L)),
-                   std::to_string(std::max(options.stack_limit_bytes, 0L))};
+                   std::to_string(std::max(options.stack_limit_bytes, 0L)), options.own_group ? "1" : "0"};
   }
   std::vector<char*> args;
   for (auto& a : launch_args) args.push_back(a.data());
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
-  const pid_t pid = spawn(args, child_fd, launch_fd, options.cpu, options.own_group);
+  // Through the launcher, the program gets the group, not the launcher.
+  const pid_t pid = spawn(args, child_fd, launch_fd, options.cpu, options.own_group && !launch);
   if (pid < 0) {
     errno = static_cast<int>(-pid);
     failing("cannot start " + (launch ? launcher_path() + " for " : std::string()) + argv[0]);
@@ -181,16 +182,17 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
   for (int i = 0; i < 3; ++i) close_fd(child_fd[i]);
   for (int* fd : {&report[1], &usage[1], &launch_fd[0], &launch_fd[1]}) close_fd(*fd);
   pid_ = pid;
-  group_ = options.own_group;
+  program_ = pid;
+  group_ = options.own_group ? pid : -1;
   in_ = ours[0];
   out_ = ours[1];
   err_ = ours[2];
   usage_ = usage[0];
   if (!launch) return;
 
-  // The launcher's start report: kLaunchReady, then an errno if the program did not start,
-  // then the end of the pipe once it runs.
-  int said[3] = {0, 0, 0};
+  // The launcher's start report: kLaunchReady and the program's pid, then an errno if the
+  // program did not start, then the end of the pipe once it runs.
+  int said[4] = {0, 0, 0, 0};
   std::size_t got = 0;
   for (;;) {
     const ssize_t n = ::read(report[0], reinterpret_cast<char*>(said) + got, sizeof said - got);
@@ -198,19 +200,23 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
     if (n == 0 || got == sizeof said || (n < 0 && errno != EINTR)) break;
   }
   close_fd(report[0]);
-  if (got == sizeof(int) && said[0] == kLaunchReady) return;
+  if (got >= 2 * sizeof(int) && said[0] == kLaunchReady) {
+    if (said[1] > 0) program_ = said[1];
+    if (options.own_group && said[1] > 0) group_ = said[1];
+    if (got == 2 * sizeof(int)) return;
+  }
   const ExitStatus launcher = wait();
   release();
   const std::string under = options.memory_limit_bytes > 0
                                 ? " under the memory limit of " + std::to_string(options.memory_limit_bytes >> 20) + " MiB"
                                 : std::string();
-  if (got == sizeof said && said[1] == kLoaderFailed) {
+  if (got == sizeof said && said[2] == kLoaderFailed) {
     rusage none{};
     throw std::runtime_error("cannot start " + argv[0] + under + ": its loader ended with " +
-                             decode(said[2], none).describe() + " before the program ran");
+                             decode(said[3], none).describe() + " before the program ran");
   }
-  if (got >= 2 * sizeof(int)) {
-    fail("cannot start " + argv[0] + (said[1] == ENOMEM ? under : std::string()), said[1]);
+  if (got >= 3 * sizeof(int)) {
+    fail("cannot start " + argv[0] + (said[2] == ENOMEM ? under : std::string()), said[2]);
   }
   throw std::runtime_error("cannot start " + argv[0] + ": its launcher " + launcher_path() + " ended with " +
                            launcher.describe() + " before it ran");
@@ -222,6 +228,7 @@ Child::Child(Child&& other) noexcept
       out_(other.out_),
       err_(other.err_),
       usage_(other.usage_),
+      program_(other.program_),
       group_(other.group_),
       status_(other.status_) {
   other.pid_ = -1;
@@ -237,6 +244,7 @@ Child& Child::operator=(Child&& other) noexcept {
     out_ = other.out_;
     err_ = other.err_;
     usage_ = other.usage_;
+    program_ = other.program_;
     group_ = other.group_;
     status_ = other.status_;
     other.pid_ = -1;
@@ -265,11 +273,11 @@ void Child::close_stdout() { close_fd(out_); }
 void Child::close_stderr() { close_fd(err_); }
 
 void Child::kill(int sig) {
-  if (pid_ > 0 && !status_) ::kill(pid_, sig);
+  if (pid_ > 0 && !status_) ::kill(program_, sig);
 }
 
 void Child::kill_group(int sig) {
-  if (pid_ > 0 && !status_) ::kill(group_ ? -pid_ : pid_, sig);
+  if (pid_ > 0 && !status_) ::kill(group_ > 0 ? -group_ : program_, sig);
 }
 
 ExitStatus Child::wait() {

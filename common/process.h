@@ -90,9 +90,11 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child();
 
-  // Through the launcher this is the launcher's pid; signals sent to it reach the program too.
-  // With own_group it is also the group's id.
+  // Through the launcher this is the launcher's pid, which ends when the program has ended.
   pid_t pid() const { return pid_; }
+  // The id of the child's own process group (own_group), or -1. Through the launcher the
+  // group is the program's, without the launcher. It stays the group's until pid() is reaped.
+  pid_t group() const { return group_; }
   // Our ends of the piped streams, or -1. Blocking unless the caller changes that.
   int stdin_fd() const { return in_; }
   int stdout_fd() const { return out_; }
@@ -101,9 +103,10 @@ class Child {
   void close_stdout();
   void close_stderr();
 
+  // Sends sig to the program (through the launcher: to the program, so that the launcher
+  // lives to report its figures).
   void kill(int sig = 9);
-  // Sends sig to the child's whole process group (own_group), or to the child alone. The
-  // group's id stays ours until the child is reaped, so this is safe until wait() returns.
+  // Sends sig to the child's whole process group (own_group), or to the program alone.
   void kill_group(int sig = 9);
   // Blocks until the child ends; later calls return the same status.
   ExitStatus wait();
@@ -116,8 +119,9 @@ class Child {
   ExitStatus finish(int raw, const ::rusage& ru);
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
-  int usage_ = -1;  // the launcher's report
-  bool group_ = false;
+  int usage_ = -1;      // the launcher's report
+  pid_t program_ = -1;  // the program's pid (the launcher's child, or pid_)
+  pid_t group_ = -1;
   std::optional<ExitStatus> status_;
 };
 

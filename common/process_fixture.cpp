@@ -10,6 +10,7 @@
 //   linger          close stdout and stderr, then sleep forever
 //   setup           print the CPUs it may run on and whether SIGPIPE is at its default
 //   with-child      start a child that sleeps, print its pid, then sleep forever
+//   spin            use CPU time forever
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     std::cout << CPU_COUNT(&set) << " cpus, sigpipe " << (now.sa_handler == SIG_DFL ? "default" : "changed") << '\n';
+  } else if (mode == "spin") {
+    volatile unsigned long turns = 0;
+    for (;;) turns = turns + 1;
   } else if (mode == "with-child") {
     const pid_t pid = fork();
     if (pid == 0) {

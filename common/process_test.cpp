@@ -153,6 +153,17 @@ TEST(ExactUsage, LauncherPassesStatusStreamsAndErrorsThrough) {
   EXPECT_THROW(ck::run({bin("no_such_program")}, "", exact), std::runtime_error);
 }
 
+// A timeout kills the program, not the launcher, which then reports the program's own figures.
+TEST(ExactUsage, AProgramKilledAtItsTimeoutKeepsItsCpuTime) {
+  ck::RunOptions exact;
+  exact.exact_usage = true;
+  exact.timeout = 500ms;
+  auto r = fixture({"spin"}, "", exact);
+  EXPECT_TRUE(r.timed_out);
+  EXPECT_EQ(r.status.signal, SIGKILL);
+  EXPECT_GT(r.status.cpu_seconds(), 0.1);
+}
+
 TEST(ExactUsage, KillingTheLauncherKillsTheProgram) {
   ck::RunOptions exact;
   exact.exact_usage = true;
@@ -192,19 +203,22 @@ bool running(pid_t pid) {
 
 TEST(Child, OwnGroupReachesTheDescendantsToo) {
   const std::string argv[] = {bin("process_fixture"), "with-child"};
-  for (bool own_group : {false, true}) {
+  for (int k = 0; k < 4; ++k) {
+    const bool own_group = k & 1;
     ck::ProcessOptions options;
     options.own_group = own_group;
+    options.exact_usage = k & 2;  // through the launcher, which stays out of the group
     ck::Child child(argv, options);
     std::string line;
     char c;
     while (::read(child.stdout_fd(), &c, 1) == 1 && c != '\n') line += c;
     const pid_t grandchild = std::stoi(line);
-    EXPECT_EQ(::getpgid(child.pid()) == child.pid(), own_group);
+    EXPECT_EQ(::getpgid(grandchild) == child.group(), own_group);
+    EXPECT_NE(::getpgid(child.pid()), own_group && options.exact_usage ? child.group() : -1);
     child.kill_group(SIGKILL);
-    EXPECT_EQ(child.wait().signal, SIGKILL);
+    EXPECT_EQ(child.wait().signal, SIGKILL) << k;
     for (int i = 0; i < 200 && running(grandchild); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(running(grandchild), !own_group) << own_group;
+    EXPECT_EQ(running(grandchild), !own_group) << k;
     if (!own_group) ::kill(grandchild, SIGKILL);
   }
 }

@@ -68,7 +68,8 @@ int pidfd_open(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pi
 // while it is registered, and always under the watchdog's lock (the atomics are read without).
 struct Watch {
   std::uint64_t id = 0;
-  pid_t pid = -1;    // also the id of its process group, which stays ours until it is reaped
+  pid_t pid = -1;    // what we started (the launcher, or the program)
+  pid_t group = -1;  // the program's process group, which stays ours until pid is reaped
   int pidfd = -1;    // readable once the program has ended
   int fd = -1;       // our own copy of the program's stderr, non-blocking
   pthread_t reader{};
@@ -203,7 +204,7 @@ class Watchdog {
 
   // Ends the program's group and makes its run stop waiting for output.
   void stop(Watch& w, Clock::time_point now) {
-    ::kill(-w.pid, SIGKILL);  // the leader is not reaped yet: the group id is still its own
+    ::kill(-w.group, SIGKILL);
     w.stop = true;
     w.next_wake = now;
   }
@@ -252,7 +253,7 @@ class Watchdog {
       ids.clear();
       for (Watch* w : watches_) {
         if (sig && !w->signalled) {
-          ::kill(-w->pid, sig);
+          ::kill(-w->group, sig);
           w->signalled = true;
           w->deadline = std::min(w->deadline, now + kSignalGrace);
         }
@@ -417,6 +418,7 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
   ck::Child child(argv, spawn);
   Watch watch;
   watch.pid = child.pid();
+  watch.group = child.group();
   watch.pidfd = pidfd_open(child.pid());
   watch.fd = ::fcntl(child.stderr_fd(), F_DUPFD_CLOEXEC, 3);
   child.close_stderr();
