@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -95,6 +96,10 @@ Args parse_args(int argc, char** argv, std::string_view what, int default_runs,
       ->type_name("N")
       ->check(CLI::Range(1, 1000).description(""));
   app.add_flag("--quick", args.quick, "smaller inputs and one run (unless --runs is given), to check that it works");
+  app.add_option("--plot", args.plot_dir,
+                 "also time each program at a series of sizes and write the scaling figures (PNG, through\n"
+                 "gnuplot) to DIR, which is created if needed")
+      ->type_name("DIR");
   if (more) more(app);
   try {
     app.parse(argc, argv);
@@ -106,7 +111,51 @@ Args parse_args(int argc, char** argv, std::string_view what, int default_runs,
     std::exit(2);
   }
   if (args.quick && app.count("--runs") == 0) args.runs = 1;
+  if (app.count("--plot") && args.plot_dir.empty()) {
+    fmt::print(stderr, "{}: --plot: the folder name is empty (try --help)\n", name);
+    std::exit(2);
+  }
+  if (args.plotting()) {
+    // Before any measuring: a plot run that cannot draw should not find out at the end.
+    std::error_code ec;
+    std::filesystem::create_directories(args.plot_dir, ec);
+    if (ec || !std::filesystem::is_directory(args.plot_dir)) {
+      fmt::print(stderr, "{}: cannot create the folder {}: {}\n", name, args.plot_dir.string(),
+                 ec ? ec.message() : "a file of that name is in the way");
+      std::exit(1);
+    }
+    if (!plot::available()) {
+      fmt::print(stderr, "{}: --plot needs gnuplot, which cannot be started (Debian: gnuplot-nox)\n", name);
+      std::exit(1);
+    }
+  }
   return args;
+}
+
+std::vector<long> geometric_sizes(long low, long high, int count) {
+  if (low < 1 || high < low || count < 2) throw std::invalid_argument("geometric_sizes: no such series");
+  std::vector<long> sizes;
+  const double ratio = std::log(static_cast<double>(high) / static_cast<double>(low)) / (count - 1);
+  for (int i = 0; i < count; ++i) {
+    const long n = i == count - 1 ? high : std::lround(static_cast<double>(low) * std::exp(ratio * i));
+    if (sizes.empty() || n > sizes.back()) sizes.push_back(n);
+  }
+  return sizes;
+}
+
+void scaling_figure(const Args& args, std::string_view benchmark, std::string_view figure, const std::string& title,
+                    const std::string& x_label, const std::string& y_label, const std::vector<plot::Series>& series) {
+  const std::filesystem::path png = args.plot_dir / fmt::format("{}_{}.png", benchmark, figure);
+  plot::scaling(png, title, x_label, y_label, series);
+  Table t({"series", "points", "slope"});
+  for (const plot::Series& s : series) {
+    const auto slope = plot::loglog_slope(s.points);
+    t.add({s.name, std::to_string(s.points.size()), slope ? fixed(*slope, 2) : "-"});
+  }
+  std::cout << title << ": slope of log(time) against log(" << x_label << ")\n";
+  t.print();
+  std::cout << "wrote " << png.string() << "\n\n";
+  std::cout.flush();
 }
 
 TempDir::TempDir() {

@@ -16,6 +16,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "plot.h"
+
 namespace ck::bench {
 
 struct Measurement {
@@ -52,14 +54,28 @@ double median(std::vector<double> values);  // of a non-empty list
 std::string sibling(std::string_view program);
 
 // The command line of every benchmark command: --runs N (default given), --quick (smaller
-// inputs, one run unless --runs says otherwise), --help; `more` may add options of its own.
+// inputs, one run unless --runs says otherwise), --plot DIR (also measure a series of sizes and
+// write the scaling figures there), --help; `more` may add options of its own.
 // A usage error prints one line and exits with status 2; --help prints the help and exits 0.
 struct Args {
   int runs = 5;
   bool quick = false;
+  std::filesystem::path plot_dir;  // empty without --plot
+  bool plotting() const { return !plot_dir.empty(); }
 };
 Args parse_args(int argc, char** argv, std::string_view what, int default_runs = 5,
                 const std::function<void(CLI::App&)>& more = {});
+
+// `count` sizes from `low` to `high` (both included, count >= 2), evenly spaced on a log scale,
+// rounded to whole numbers, duplicates dropped.
+std::vector<long> geometric_sizes(long low, long high, int count);
+
+// Draws the series (each a program's times against its size) on log-log axes into
+// <plot dir>/<benchmark>_<figure>.png, the least-squares slope in each legend entry, then prints
+// the slope of each series and the path of the picture. Throws std::runtime_error with one line
+// when the figure cannot be drawn (no gnuplot, a folder that cannot be written).
+void scaling_figure(const Args& args, std::string_view benchmark, std::string_view figure, const std::string& title,
+                    const std::string& x_label, const std::string& y_label, const std::vector<plot::Series>& series);
 
 // A fresh folder under the system's temporary folder for generated inputs, removed with
 // everything in it when the object goes.
