@@ -25,8 +25,9 @@ Int read_n(const char* program, long long test, Int cap = std::numeric_limits<In
   return n;
 }
 
-// After the values of test `test` are read: refuses the test if a read failed. (A failed read
-// leaves the later values of the test untouched, so nothing needs checking before this.)
+// After the values of test `test` are read, or their reading has stopped at a failed read:
+// refuses the test if a read failed. (A failed read leaves the values after it untouched, so
+// a loop that reads on needs nothing checked before this.)
 template <class Int>
 void check_values(const char* program, long long test) {
   if (!std::cin) refuse(program, test, ck::read_failure("a value", ck::kBits<Int>));

@@ -159,14 +159,19 @@ static int body() {
   const int t = ck::read_test_count<int>(kName);
   for (int i = 0; i < t; ++i) {
     const int n = read_n<int>(kName, i + 1, kMaxN);
-    std::vector<int> arr(n);
+    // Reserved, not filled, and the reading stops at the first failed read: the pages are
+    // touched as the values arrive, so an n that the input does not back costs no more than
+    // the input (the sets are built once all values are in).
+    std::vector<int> arr;
+    arr.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
-      std::cin >> arr[j];
-      if (arr[j] < 0 || arr[j] > n) {
-        check_values<int>(kName, i + 1);  // a token beyond 32 bits reads as a clamped value
+      int x = 0;
+      if (!(std::cin >> x)) break;  // refused below, once the loop has stopped
+      if (x < 0 || x > n) {
         const std::string where = " at position " + std::to_string(j + 1) + " is outside 0..";
-        refuse(kName, i + 1, "value " + std::to_string(arr[j]) + where + std::to_string(n));
+        refuse(kName, i + 1, "value " + std::to_string(x) + where + std::to_string(n));
       }
+      arr.push_back(x);
     }
     check_values<int>(kName, i + 1);
     std::cout << solve(n, std::move(arr)) << '\n';

@@ -124,13 +124,18 @@ static int body() {
   const int t = ck::read_test_count<int>(kName);
   for (int i = 0; i < t; ++i) {
     const int n = read_n<int>(kName, i + 1, kMaxN);
-    std::vector<int> arr(n);
+    // Reserved, not filled, and the reading stops at the first failed read: the pages are
+    // touched as the values arrive, so an n that the input does not back costs no more than
+    // the input (the tree is built once all values are in).
+    std::vector<int> arr;
+    arr.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
-      std::cin >> arr[j];
-      if (arr[j] < 0) {
-        check_values<int>(kName, i + 1);  // a token beyond 32 bits reads as a clamped value
-        refuse(kName, i + 1, "value " + std::to_string(arr[j]) + " at position " + std::to_string(j + 1) + " is below 0");
+      int x = 0;
+      if (!(std::cin >> x)) break;  // refused below, once the loop has stopped
+      if (x < 0) {
+        refuse(kName, i + 1, "value " + std::to_string(x) + " at position " + std::to_string(j + 1) + " is below 0");
       }
+      arr.push_back(x);
     }
     check_values<int>(kName, i + 1);
     std::cout << solve(n, arr) << '\n';
