@@ -85,14 +85,19 @@ void sorted(const bench::Args& args, const bench::TempDir& dir) {
 }
 
 // All costs 1: every split totals 2n and no partial sum reaches it, so each search completes
-// all (2n choose n) splits.
-void searches(const bench::Args& args, const bench::TempDir& dir) {
+// all (2n choose n) splits. Returns each search's times against the splits, for the scaling
+// figure, from where the search outweighs the process's start-up.
+std::vector<ck::plot::Series> searches(const bench::Args& args, const bench::TempDir& dir) {
   const double limit = args.quick ? 0.5 : 10.0;
+  std::vector<ck::plot::Series> series;
   for (std::string_view program : {"pair_split_search", "pair_split_coin_search"}) {
+    ck::plot::Series& s = series.emplace_back();
     note(std::string(program) + ": n = 1, 2, ... until a run passes " + bench::fixed(limit, 1) + " s");
     std::cout << program << ", all costs 1 (nothing pruned): time against n\n";
     bench::Table t({"n", "splits", "median", "per split", "growth"});
     double splits = 1, previous = 0, seconds = 0;
+    long first_n = 0, last_n = 0;  // the sizes plotted: from 1 ms and 5x the run at n = 1 (start-up)
+    double start_up = 0;
     for (long n = 1; seconds <= limit; ++n) {
       splits = splits * static_cast<double>(2 * n) * static_cast<double>(2 * n - 1) / static_cast<double>(n * n);
       const auto file = dir / "search.in";
@@ -102,7 +107,14 @@ void searches(const bench::Args& args, const bench::TempDir& dir) {
       t.add({std::to_string(n), bench::fixed(splits, 0), bench::millis(seconds), bench::fixed(seconds / splits * 1e9, 1) + " ns",
              previous > 0 ? ratio(seconds / previous) : "-"});
       previous = seconds;
+      if (n == 1) start_up = seconds;
+      if (seconds >= std::max(1e-3, 5 * start_up)) {
+        s.points.emplace_back(splits, seconds);
+        if (first_n == 0) first_n = n;
+        last_n = n;
+      }
     }
+    s.name = std::string(program) + " (n = " + std::to_string(first_n) + ".." + std::to_string(last_n) + ")";
     t.print();
     std::cout << '\n';
   }
@@ -116,6 +128,22 @@ void searches(const bench::Args& args, const bench::TempDir& dir) {
     t.add({std::string(program), bench::millis(m.median_seconds), bench::mib(m.peak_rss_kib)});
   }
   t.print();
+  return series;
+}
+
+// With --plot: the table and the sorted program on random costs at six sizes over two decades
+// up to their largest n (the table in at most three runs: about 6 s a run at full size).
+std::vector<ck::plot::Series> polynomial(const bench::Args& args, const bench::TempDir& dir) {
+  const long top = args.quick ? 20000 : 100100;
+  std::vector<ck::plot::Series> series{{"pair_split_table", {}}, {"pair_split_sorted", {}}};
+  for (long n : bench::geometric_sizes(top / 100, top, 6)) {
+    const auto file = dir / "scaling.in";
+    write_random_case(file, n);
+    note("pair_split_table and pair_split_sorted at n = " + std::to_string(n));
+    series[0].points.emplace_back(static_cast<double>(n), run("pair_split_table", file, std::min(args.runs, 3)).median_seconds);
+    series[1].points.emplace_back(static_cast<double>(n), run("pair_split_sorted", file, args.runs).median_seconds);
+  }
+  return series;
 }
 
 }  // namespace
@@ -129,7 +157,14 @@ int main(int argc, char** argv) {
     bench::TempDir dir;
     table(args, dir);
     sorted(args, dir);
-    searches(args, dir);
+    const auto search_series = searches(args, dir);
+    if (args.plotting()) {
+      std::cout << "\nscaling (--plot)\n";
+      bench::scaling_figure(args, "pair_split", "scaling", "table and sorted program on random costs", "n",
+                            "seconds", polynomial(args, dir));
+      bench::scaling_figure(args, "pair_split", "searches", "searches on all costs 1, nothing pruned",
+                            "splits searched, (2n choose n)", "seconds", search_series);
+    }
   } catch (const std::exception& e) {
     std::cerr << "pair_split_perftest: " << e.what() << "\n";
     return 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -56,6 +57,40 @@ struct Program {
   std::string name;
   int max_n;
 };
+
+// With --plot: each program on random permutations of seven sizes over two decades up to its
+// largest n, and the I/O floor of the largest range, drawn as time against n.
+void scaling(const ck::bench::Args& args, const ck::bench::TempDir& dir, const std::vector<Program>& programs, Rng& rng) {
+  std::map<long, std::filesystem::path> files;  // one permutation per size
+  auto file_of = [&](long n) -> const std::filesystem::path& {
+    auto it = files.find(n);
+    if (it == files.end()) {
+      const Input in = single(dir, "scaling", std::to_string(n), permutation(static_cast<int>(n), rng));
+      it = files.emplace(n, in.path).first;
+    }
+    return it->second;
+  };
+  std::vector<ck::plot::Series> series;
+  int widest = 0;
+  for (const Program& p : programs) {
+    ck::plot::Series s{p.name, {}};
+    for (long n : ck::bench::geometric_sizes(p.max_n / 100, p.max_n, 7)) {
+      std::cout << "  " << p.name << " on a permutation of " << n << "..." << std::endl;
+      const std::string argv_[] = {ck::bench::sibling(p.name)};
+      s.points.emplace_back(static_cast<double>(n), ck::bench::measure(argv_, file_of(n), args.runs).median_seconds);
+    }
+    series.push_back(std::move(s));
+    widest = std::max(widest, p.max_n);
+  }
+  ck::plot::Series floor{"I/O floor (fast streams)", {}};
+  for (long n : ck::bench::geometric_sizes(widest / 100, widest, 7)) {
+    floor.points.emplace_back(static_cast<double>(n), ck::bench::measure_floor(file_of(n), "fast", args.runs).median_seconds);
+  }
+  series.push_back(std::move(floor));
+  std::cout << '\n';
+  ck::bench::scaling_figure(args, "passes", "scaling", "pass counters on random permutations, median of " +
+                            std::to_string(args.runs) + " run(s)", "n", "seconds", series);
+}
 
 }  // namespace
 
@@ -119,5 +154,14 @@ int main(int argc, char** argv) {
               << "x, stretch <= " << ck::bench::fixed(0.7 * h.low, 1) << "x)\n";
   }
   std::cout << "passes_ordered_sets peak memory: at most " << ordered_sets_bytes << " bytes per element (target <= 100, a straightforward ordered-set implementation)\n";
+  if (args.plotting()) {
+    std::cout << "\nscaling (--plot)\n";
+    try {
+      scaling(args, dir, programs, rng);
+    } catch (const std::exception& e) {
+      std::cerr << "passes_perftest: " << e.what() << '\n';
+      return 1;
+    }
+  }
   return 0;
 }

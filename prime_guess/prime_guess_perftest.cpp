@@ -39,6 +39,38 @@ std::vector<std::string> judged(long x, std::vector<std::string> program) {
   return argv;
 }
 
+// The largest prime at most n (n >= 2).
+long prime_at_most(long n) {
+  auto prime = [](long v) {
+    if (v < 2) return false;
+    for (long d = 2; d * d <= v; ++d)
+      if (v % d == 0) return false;
+    return true;
+  };
+  while (!prime(n)) --n;
+  return n;
+}
+
+// With --plot: every program's judged run against the hidden prime, seven primes spread evenly
+// on a log scale from about 100 to the largest below 1,000,000.
+void scaling(const bench::Args& args, const std::filesystem::path& empty) {
+  std::vector<long> primes;
+  for (long n : bench::geometric_sizes(100, 999'983, 7)) primes.push_back(prime_at_most(n));
+  std::vector<ck::plot::Series> series;
+  for (const Worst& w : kWorst) {
+    ck::plot::Series s{w.program, {}};
+    for (long x : primes) {
+      std::cerr << "... " << w.program << " at x = " << x << std::endl;
+      const std::vector<std::string> argv = judged(x, {bench::sibling(w.program)});
+      s.points.emplace_back(static_cast<double>(x), bench::measure(argv, empty, args.runs).median_seconds);
+    }
+    series.push_back(std::move(s));
+  }
+  bench::scaling_figure(args, "prime_guess", "scaling",
+                        "judged runs against the hidden prime, median of " + std::to_string(args.runs) + " run(s)",
+                        "hidden prime x", "seconds", series);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,5 +100,14 @@ int main(int argc, char** argv) {
   std::cout << "hidden-prime programs through prime_judge at their costliest x, fastest of " << args.runs
             << " alternating runs (median ratio beside)\n";
   t.print();
+  if (args.plotting()) {
+    std::cout << "\nscaling (--plot)\n";
+    try {
+      scaling(args, empty);
+    } catch (const std::exception& e) {
+      std::cerr << "prime_guess_perftest: " << e.what() << '\n';
+      return 1;
+    }
+  }
   return 0;
 }

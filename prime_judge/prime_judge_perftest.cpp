@@ -102,6 +102,31 @@ double per_query(const bench::Args& args) {
   return f;
 }
 
+// With --plot: the judge's cost per query and the floor's against the length of the dialogue,
+// six lengths over two decades up to the per-query part's own (start-up weighs on the short
+// ones).
+void per_query_scaling(const bench::Args& args) {
+  const long top = args.quick ? 100'000 : 1'000'000;
+  const int cpu = current_cpu();
+  std::vector<ck::plot::Series> series{{"bare_dialogue through prime_judge", {}}, {"bare read/write loop (floor)", {}}};
+  for (long queries : bench::geometric_sizes(top / 100, top, 6)) {
+    std::cerr << "... " << queries << " queries" << std::endl;
+    std::vector<double> floors, judged;
+    for (int run = 0; run < args.runs; ++run) {
+      floors.push_back(floor_seconds(queries, cpu));
+      const std::string json = judge({"--x", "2", "--queries", "0", "--time", "600"}, bare_dialogue(queries), cpu);
+      if (field(json, "verdict") != "\"accepted\"") throw std::runtime_error("the dialogue was not accepted: " + json);
+      judged.push_back(std::stod(field(json, "wall_seconds")) / static_cast<double>(queries));
+    }
+    series[0].points.emplace_back(static_cast<double>(queries), bench::median(judged));
+    series[1].points.emplace_back(static_cast<double>(queries), bench::median(floors));
+  }
+  bench::scaling_figure(args, "prime_judge", "per_query",
+                        "cost per query on CPU " + std::to_string(cpu) + ", median of " + std::to_string(args.runs) +
+                            " run(s)",
+                        "queries in the dialogue", "seconds per query", series);
+}
+
 void sweep(const bench::Args& args, double floor) {
   const std::string program = bench::sibling("prime_guess_crt");
   if (::access(program.c_str(), X_OK) != 0) {
@@ -157,6 +182,10 @@ int main(int argc, char** argv) {
         std::cout << "floor: " << bench::micros(floor) << " per round trip on one CPU\n";
       }
       sweep(args, floor);
+    }
+    if (args.plotting()) {
+      std::cout << "\nscaling (--plot)\n";
+      per_query_scaling(args);
     }
   } catch (const std::exception& e) {
     std::cerr << argv[0] << ": " << e.what() << "\n";

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench.h"
@@ -40,6 +41,33 @@ Input write_input(const TempDir& dir, std::string name, const std::vector<Tree>&
   for (const auto& t : trees) input.vertices += t.n;
   std::ofstream(input.file, std::ios::binary) << tree_tour::format(trees);
   return input;
+}
+
+// With --plot: both programs on a random tree and on a path of seven sizes over two decades up
+// to `big` vertices, drawn as time against the number of vertices.
+void scaling(const Args& args, const TempDir& dir, int big, std::mt19937_64& rng) {
+  std::vector<ck::plot::Series> series;
+  for (const char* shape : {"random", "path"}) {
+    std::vector<Input> inputs;
+    for (long n : geometric_sizes(big / 100, big, 7)) {
+      const int v = static_cast<int>(n);
+      const Tree t = std::string_view(shape) == "path" ? tree_tour::deep_path(v)
+                                                       : tree_tour::make_tree(tree_tour::Shape::random, v, rng);
+      inputs.push_back(write_input(dir, std::string("scaling ") + shape + " " + std::to_string(n), {t}));
+    }
+    for (const auto& p : kPrograms) {
+      ck::plot::Series s{std::string(p.name) + " (" + shape + ")", {}};
+      for (const auto& input : inputs) {
+        std::cerr << "measuring " << p.name << " on a " << shape << " of " << input.vertices << " vertices...\n";
+        const std::string argv[] = {sibling(p.name)};
+        s.points.emplace_back(static_cast<double>(input.vertices), measure(argv, input.file, args.runs).median_seconds);
+      }
+      series.push_back(std::move(s));
+    }
+  }
+  scaling_figure(args, "tree_tour", "scaling",
+                 "tree tours on one tree, median of " + std::to_string(args.runs) + " run(s)", "vertices", "seconds",
+                 series);
 }
 
 }  // namespace
@@ -92,6 +120,10 @@ static int run(int argc, char** argv) {
             << "  random tree: tree_tour_farthest <= 11x the floor and about 60 bytes/vertex,\n"
             << "               tree_tour_depths <= 8.5x the floor and about 87 bytes/vertex\n"
             << "  path: about 120 (tree_tour_farthest) and 128 (tree_tour_depths) bytes/vertex\n";
+  if (args.plotting()) {
+    std::cout << "\nscaling (--plot)\n";
+    scaling(args, dir, big, rng);
+  }
   return 0;
 }
 
