@@ -121,7 +121,7 @@ Args parse_args(int argc, char** argv, std::string_view what, int default_runs,
     std::filesystem::create_directories(args.plot_dir, ec);
     if (ec || !std::filesystem::is_directory(args.plot_dir)) {
       fmt::print(stderr, "{}: cannot create the folder {}: {}\n", name, args.plot_dir.string(),
-                 ec ? ec.message() : "a file of that name is in the way");
+                 ec ? ec.message() : "not a folder");
       std::exit(1);
     }
     if (!plot::available()) {
