@@ -73,6 +73,8 @@ Options parse_options(std::span<const std::string_view> args) {
   CLI::Option* output_limit = value("--output-limit");
   CLI::Option* json = flag("--json");
   CLI::Option* transcript = value("--transcript");
+  CLI::Option* counts = value("--counts");
+  CLI::Option* plot = value("--plot");
   CLI::Option* pad = flag("--pad-replies");
   CLI::Option* yes = value("--yes-reply");
   CLI::Option* no_pin = flag("--no-pin");
@@ -143,6 +145,14 @@ Options parse_options(std::span<const std::string_view> args) {
     o.transcript = std::string(text(transcript));
     if (o.transcript.empty()) throw UsageError("--transcript needs a file name");
   }
+  if (*counts) {
+    o.counts = std::string(text(counts));
+    if (o.counts.empty()) throw UsageError("--counts needs a file name");
+  }
+  if (*plot) {
+    o.plot = std::string(text(plot));
+    if (o.plot.empty()) throw UsageError("--plot needs a file name");
+  }
   o.settings.pad_replies = pad->count() > 0;
   if (*yes) o.settings.yes_reply = whole<std::int64_t>("--yes-reply", text(yes), INT64_MIN, INT64_MAX, "a decimal integer");
   o.pin = no_pin->count() == 0;
@@ -153,6 +163,8 @@ Options parse_options(std::span<const std::string_view> args) {
   if (*jobs && o.mode != Options::Mode::sweep) throw UsageError("--jobs works only with --all or --primes");
   if (!o.transcript.empty() && o.mode == Options::Mode::sweep)
     throw UsageError("--transcript works only with a single run, not with --all or --primes");
+  if ((!o.counts.empty() || !o.plot.empty()) && o.mode != Options::Mode::sweep)
+    throw UsageError(std::string(o.counts.empty() ? "--plot" : "--counts") + " works only with --all or --primes");
   if (o.program.empty()) throw UsageError("no program to judge: put it after '--'");
   return o;
 }
@@ -178,6 +190,9 @@ Sweep (instead of a hidden number):
                     Queries past the limit are still answered, so the counts are the
                     program's own. A run over the time limit is run once more without the
                     CPU pin (other work on its CPU may have starved it); that verdict counts.
+  --counts F        also write file F: one line per prime, "X QUERIES VERDICT"
+  --plot F.png      also draw a histogram of the query counts, the query limit marked
+                    (PNG, by gnuplot)
 Limits:
   --queries Q       queries allowed (default 1000; 0: no limit)
   --time SEC        wall-clock limit of the program (default 10; fractions allowed)

@@ -30,6 +30,8 @@ struct Options {
   bool json = false;
   bool pin = true;
   std::string transcript;
+  std::string counts;  // sweep: one line per run, "X QUERIES VERDICT"
+  std::string plot;    // sweep: a PNG histogram of the query counts with the query limit
   std::vector<std::string> program;
   bool help = false;
 };

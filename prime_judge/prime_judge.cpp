@@ -2,7 +2,11 @@
 // prints one verdict line or one JSON object and exits with the verdict's status; a sweep
 // (--all, --primes) judges the program once per prime and prints a summary. See --help.
 // Tested by judge_process_test and sweep_test.
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,6 +15,7 @@
 
 #include "cpu_pin.h"
 #include "options.h"
+#include "plot.h"
 #include "primes.h"
 #include "session.h"
 #include "sweep.h"
@@ -73,6 +78,29 @@ int sweep(const Options& o) {
   const SweepSummary s = run_sweep(o);
   if (const int sig = stop_signal()) return stopped(sig);
   std::cout << (o.json ? sweep_json(s) + "\n" : sweep_text(s)) << std::flush;
+  if (!o.counts.empty()) {
+    std::ofstream out(o.counts, std::ios::binary | std::ios::trunc);
+    for (const SweepRun& r : s.all) out << r.x << ' ' << r.asked << ' ' << verdict_name(r.verdict) << '\n';
+    if (!out) {
+      std::cerr << "prime_judge: cannot write " << o.counts << "\n";
+      return kJudgeFailureExit;
+    }
+  }
+  if (!o.plot.empty()) {
+    std::vector<double> asked;
+    for (const SweepRun& r : s.all) asked.push_back(static_cast<double>(r.asked));
+    const double widest = s.max_queries > 0 ? static_cast<double>(s.max_queries) : 1.0;
+    const std::string name = std::filesystem::path(s.program).filename().string();
+    try {
+      ck::plot::histogram(o.plot, name + ": queries over " + std::to_string(s.runs) + " primes", "queries",
+                          {{name, asked}}, std::max(1.0, std::ceil(widest / 100)),
+                          s.query_limit ? std::optional<double>(static_cast<double>(s.query_limit)) : std::nullopt,
+                          "query limit " + std::to_string(s.query_limit));
+    } catch (const std::exception& e) {
+      std::cerr << "prime_judge: " << e.what() << "\n";
+      return kJudgeFailureExit;
+    }
+  }
   return s.failed == 0 ? 0 : 1;
 }
 

@@ -267,6 +267,7 @@ SweepSummary run_sweep(const Options& options) {
   s.to = xs.back();
   s.query_limit = options.settings.query_limit;
   s.min_queries = UINT64_MAX;
+  s.all.assign(runs, runs + xs.size());
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const SweepRun& r = runs[i];
     ++s.verdicts[static_cast<std::size_t>(r.verdict)];

@@ -45,6 +45,7 @@ struct SweepSummary {
   };
   std::vector<Failure> failures;
   std::size_t failed = 0;
+  std::vector<SweepRun> all;  // every run, ascending x
 };
 
 inline constexpr std::size_t kShownFailures = 10;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,41 @@ TEST(JudgeSweep, ProgramThatCannotStartStopsTheSweep) {
   const ck::RunResult r = ck::run({bin("prime_judge"), "--primes", "2..100", "--", "/nonexistent/program"}, "");
   EXPECT_EQ(r.status.code, 11);
   EXPECT_NE(r.err.find("cannot start"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --counts writes every run's query count and verdict, ascending x; --plot draws them.
+TEST(JudgeSweep, CountsFileHoldsEveryRunAndThePlotIsDrawn) {
+  const std::string counts = ::testing::TempDir() + "sweep_counts.txt";
+  const std::string png = ::testing::TempDir() + "sweep_counts.png";
+  std::vector<std::string> options{"--primes", "2..400", "--jobs", "2", "--counts", counts};
+  const bool plotting = std::system("gnuplot --version >/dev/null 2>&1") == 0;
+  if (plotting) options.insert(options.end(), {"--plot", png});
+  const ck::RunResult r = sweep(options, {"correct"});
+  ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  std::ifstream in(counts);
+  std::vector<std::uint32_t> expected_x;
+  for (std::uint32_t p : prime_judge::primes())
+    if (p <= 400) expected_x.push_back(p);
+  std::size_t k = 0;
+  std::uint32_t x = 0;
+  long queries = 0;
+  std::string verdict;
+  for (; in >> x >> queries >> verdict; ++k) {
+    ASSERT_LT(k, expected_x.size());
+    EXPECT_EQ(x, expected_x[k]);
+    EXPECT_EQ(queries, planned(x)) << "x = " << x;
+    EXPECT_EQ(verdict, "accepted");
+  }
+  EXPECT_EQ(k, expected_x.size());
+  if (plotting) EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  std::remove(counts.c_str());
+  std::remove(png.c_str());
+  // Only a sweep has counts.
+  EXPECT_EQ(sweep({"--x", "5", "--counts", counts}, {"correct"}).status.code, 2);
 }
 
 }  // namespace
