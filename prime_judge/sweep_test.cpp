@@ -150,7 +150,9 @@ TEST(JudgeSweep, CountsFileHoldsEveryRunAndThePlotIsDrawn) {
     EXPECT_EQ(verdict, "accepted");
   }
   EXPECT_EQ(k, expected_x.size());
-  if (plotting) EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  if (plotting) {
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  }
   std::remove(counts.c_str());
   std::remove(png.c_str());
   // Only a sweep has counts.
