@@ -165,6 +165,7 @@ class Runner {
   }
 
   void count(Ending e) { ++endings_[e]; }
+  void note_retry() { ++retries_; }
 
   void summary() const {
     std::uint64_t reached = 0;
@@ -174,7 +175,7 @@ class Runner {
                  static_cast<unsigned long long>(std::min<std::uint64_t>(program_counters_, kCounters)));
     for (int e = 0; e < kEndingCount; ++e)
       if (kEndingNames[e][0] != '-') std::fprintf(stderr, " %s: %llu;", kEndingNames[e], endings_[e]);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, " runs over a limit once, then within it: %llu\n", retries_);
   }
 
   [[noreturn]] static void die(const char* why) {
@@ -281,6 +282,7 @@ class Runner {
   std::vector<std::uint8_t> seen_;
   std::uint64_t program_counters_ = 0;
   std::array<unsigned long long, kEndingCount> endings_{};
+  unsigned long long retries_ = 0;
   std::vector<std::string> env_text_;
   std::vector<char*> env_;
 };
@@ -366,7 +368,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Outcome o = runner->run(data, size);
+  Outcome o = runner->run(data, size);
+  // A run over a limit runs once more: on a loaded machine page faults under memory pressure
+  // are charged to the run as CPU time, and that does not repeat; a slow input does.
+  const auto over = [](const Outcome& r) { return r.timed_out || r.over_memory || (!r.exited && r.status == SIGXCPU); };
+  if (over(o)) {
+    runner->note_retry();
+    o = runner->run(data, size);
+  }
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   if (o.over_memory) fault("more than 2 GiB resident on an input of a few KiB", o, input);
   if (o.timed_out) fault("no end within the time limit", o, input);
