@@ -123,6 +123,7 @@ CaseResult run_batch(const std::vector<std::string>& submission, const fs::path&
   o.output_limit = limits.output_bytes;
   o.memory_limit_bytes = limits.memory_mib << 20;
   o.cpu = limits.cpu;
+  o.own_group = true;
   const ck::RunResult r = ck::run(submission, slurp(in), o);
   CaseResult c;
   c.cpu_seconds = r.status.cpu_seconds();
@@ -174,6 +175,7 @@ Interaction run_interactive(const std::vector<std::string>& submission, const st
   so.err = ck::Stream::discarded();
   so.memory_limit_bytes = limits.memory_mib << 20;
   so.cpu = limits.cpu;
+  so.own_group = true;  // ending the submission ends whatever it started
   ck::Child sub(submission, so);
 
   Relay up{sub.stdout_fd(), validator.stdin_fd(), {}, {}, false, '>'};     // submission -> validator
@@ -209,20 +211,20 @@ Interaction run_interactive(const std::vector<std::string>& submission, const st
   };
 
   char buf[1 << 16];
-  while (!(up.eof && down.eof && !err_open) || !vstatus || !sstatus) {
+  for (;;) {
     if (!sstatus) sstatus = sub.try_wait();
     if (!vstatus) {
       vstatus = validator.try_wait();
       // A rejection while the submission still runs is final: the submission is ended.
       if (vstatus && !sstatus && !(vstatus->exited && vstatus->code == 42)) {
         validator_first = true;
-        sub.kill();
+        sub.kill_group();
       }
     }
     const auto now = clock::now();
     if (!sstatus && !timed_out && now >= deadline) {
       timed_out = true;
-      sub.kill();
+      sub.kill_group();
     }
     if (!vstatus && !validator_killed && now >= validator_deadline) {
       validator_killed = true;
@@ -230,7 +232,9 @@ Interaction run_interactive(const std::vector<std::string>& submission, const st
     }
     if (up.eof && up.pending.empty() && up.to >= 0) close_to(up, validator, true);
     if (down.eof && down.pending.empty() && down.to >= 0) close_to(down, sub, true);
-    if (up.eof && down.eof && !err_open && vstatus && sstatus) break;
+    // Both ended and the validator's output read: what the submission may still hold open (a
+    // child it left behind) has no one to go to.
+    if (down.eof && !err_open && vstatus && sstatus) break;
 
     pollfd fds[5];
     nfds_t n = 0;

@@ -212,9 +212,9 @@ struct Exported {
 };
 
 // Matrix and export of the reduced problem; the package is DIR/packages/<package>.
-Exported export_problem(const std::string& id, std::size_t k, bool with_matrix, bool zip = false) {
+Exported export_problem(const std::string& tag, const std::string& id, std::size_t k, bool with_matrix, bool zip) {
   Exported x;
-  x.dir = scratch("export_" + id);
+  x.dir = scratch(tag + "_" + id);
   x.definition = reduced_definition(id, k, x.dir / "defs");
   x.package_name = YAML::LoadFile(x.definition.string())["package"].as<std::string>();
   std::vector<std::string> args{"export", "--definition", x.definition.string(), "--data", (x.dir / "data").string(),
@@ -240,7 +240,7 @@ class ExportedProblem : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
   const std::string id = GetParam();
-  const Exported x = export_problem(id, 2, true, id == std::string("passes"));
+  const Exported x = export_problem("export", id, 2, true, id == std::string("passes"));
   ASSERT_TRUE(fs::is_directory(x.package));
   const YAML::Node def = YAML::LoadFile(x.definition.string());
 
@@ -321,7 +321,7 @@ fs::path validator_source(const fs::path& pkg) {
 }
 
 TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
-  const Exported x = export_problem("passes", 1, false);
+  const Exported x = export_problem("broken", "passes", 1, false, false);
   ASSERT_TRUE(fs::is_directory(x.package));
   {  // the intact package passes, or the faults below prove nothing
     const auto r = jury({"check-package", x.package.string(), "--cache", compile_cache().string()});
