@@ -96,7 +96,8 @@ std::vector<ck::plot::Series> searches(const bench::Args& args, const bench::Tem
     std::cout << program << ", all costs 1 (nothing pruned): time against n\n";
     bench::Table t({"n", "splits", "median", "per split", "growth"});
     double splits = 1, previous = 0, seconds = 0;
-    long first_n = 0, last_n = 0;  // the sizes plotted: from 1 ms and 5x the run at n = 1 (start-up)
+    // The sizes plotted: from 1 ms and ten times the start-up (the fastest run at n <= 3).
+    long first_n = 0, last_n = 0;
     double start_up = 0;
     for (long n = 1; seconds <= limit; ++n) {
       splits = splits * static_cast<double>(2 * n) * static_cast<double>(2 * n - 1) / static_cast<double>(n * n);
@@ -107,8 +108,8 @@ std::vector<ck::plot::Series> searches(const bench::Args& args, const bench::Tem
       t.add({std::to_string(n), bench::fixed(splits, 0), bench::millis(seconds), bench::fixed(seconds / splits * 1e9, 1) + " ns",
              previous > 0 ? ratio(seconds / previous) : "-"});
       previous = seconds;
-      if (n == 1) start_up = seconds;
-      if (seconds >= std::max(1e-3, 5 * start_up)) {
+      if (n <= 3) start_up = n == 1 ? seconds : std::min(start_up, seconds);
+      if (n > 3 && seconds >= std::max(1e-3, 10 * start_up)) {
         s.points.emplace_back(splits, seconds);
         if (first_n == 0) first_n = n;
         last_n = n;
@@ -132,16 +133,25 @@ std::vector<ck::plot::Series> searches(const bench::Args& args, const bench::Tem
 }
 
 // With --plot: the table and the sorted program on random costs at six sizes over two decades
-// up to their largest n (the table in at most three runs: about 6 s a run at full size).
+// up to the largest n each is timed at above (the table in at most three runs: about 6 s a run
+// at full size).
 std::vector<ck::plot::Series> polynomial(const bench::Args& args, const bench::TempDir& dir) {
-  const long top = args.quick ? 20000 : 100100;
-  std::vector<ck::plot::Series> series{{"pair_split_table", {}}, {"pair_split_sorted", {}}};
-  for (long n : bench::geometric_sizes(top / 100, top, 6)) {
-    const auto file = dir / "scaling.in";
-    write_random_case(file, n);
-    note("pair_split_table and pair_split_sorted at n = " + std::to_string(n));
-    series[0].points.emplace_back(static_cast<double>(n), run("pair_split_table", file, std::min(args.runs, 3)).median_seconds);
-    series[1].points.emplace_back(static_cast<double>(n), run("pair_split_sorted", file, args.runs).median_seconds);
+  struct Program {
+    std::string name;
+    long top;
+    int runs;
+  };
+  const Program programs[] = {{"pair_split_table", args.quick ? 20000 : 100098, std::min(args.runs, 3)},
+                              {"pair_split_sorted", args.quick ? 10000 : 100100, args.runs}};
+  std::vector<ck::plot::Series> series;
+  for (const Program& p : programs) {
+    ck::plot::Series& s = series.emplace_back(ck::plot::Series{p.name, {}});
+    for (long n : bench::geometric_sizes(p.top / 100, p.top, 6)) {
+      const auto file = dir / "scaling.in";
+      write_random_case(file, n);
+      note(p.name + " at n = " + std::to_string(n));
+      s.points.emplace_back(static_cast<double>(n), run(p.name, file, p.runs).median_seconds);
+    }
   }
   return series;
 }
