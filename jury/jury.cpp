@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   jury::add_check_package_command(app);
   jury::add_stress_command(app);
   jury::add_separate_command(app);
+  jury::add_plot_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
