@@ -152,12 +152,16 @@ const std::vector<Hostile>& rows() {
        "test 2: edge 2: a vertex number is not a 32-bit integer", "0\n"},
 
       // Storage that cannot be had ends the run as out of memory, the answers kept.
-      {"more vertices than a table can ever hold", kTrees64, "2\n1\n1000000000000000000\n", kOutOfMemory,
-       std::string(ck::kOutOfMemoryMessage), "0\n"},
       {"a billion values under a 1 GiB limit", kPasses32, "2\n1\n1\n1000000000\n", kOutOfMemory,
        std::string(ck::kOutOfMemoryMessage), "1\n", kOneGiB},
-      {"two billion vertices under a 1 GiB limit", kTrees, "2\n1\n2000000000\n", kOutOfMemory,
-       std::string(ck::kOutOfMemoryMessage), "0\n", kOneGiB},
+      // The tree tours read a test's edges before they make its lists, so a vertex count that the
+      // input does not back ends at the first missing edge, before any storage of that size.
+      {"more vertices than a table can ever hold", kTrees64, "2\n1\n1000000000000000000\n", kRefused,
+       "test 2: edge 1: the input ends where a vertex number is due", "0\n"},
+      {"two billion vertices under a 1 GiB limit", kTrees, "2\n1\n2000000000\n", kRefused,
+       "test 2: edge 1: the input ends where a vertex number is due", "0\n", kOneGiB},
+      {"two hundred million vertices and one edge", kTrees, "2\n1\n212111111\n1 2\n", kRefused,
+       "test 2: edge 2: the input ends where a vertex number is due", "0\n"},
   };
   return table;
 }

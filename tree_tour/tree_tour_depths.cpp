@@ -27,6 +27,10 @@ static std::vector<ll> dist(200000);
 static ll n;
 static ll test;          // the number of the running test, for messages
 static TreeCheck check;  // the running pass's budget
+// The ends of the running test's edges as read (0-based, two per edge). The edges are read
+// before `g` and `dist` are reset to n entries, so a count n that the input does not back
+// costs only what was read: storage grows with the input, never ahead of it.
+static std::vector<ll> ends;
 
 constexpr const char* kName = "tree_tour_depths";
 
@@ -74,28 +78,29 @@ static void solve() {
   n = 0;
   std::cin >> n;
   if (!std::cin || n < 1) refuse(0, n);
-  reset_g();
-  dist.assign(n, 0);
-  // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
-  // memory, and fetching them overlaps with reading the next edge.
-  ll pu = -1, pv = -1;
-  for (ll i = 1; i <= n; ++i) {
+  ends.clear();
+  for (ll i = 1; i < n; ++i) {
     ll u = -1, v = -1;
-    if (i < n) {
-      std::cin >> u >> v;
-      if (u < 1 || u > n) refuse(i, u);
-      if (v < 1 || v > n) refuse(i, v);
-      --u, --v;
-      __builtin_prefetch(&g[u]);
-      __builtin_prefetch(&g[v]);
-    }
-    if (pu >= 0) {
-      g[pu].push_back(pv);
-      g[pv].push_back(pu);
-    }
-    pu = u, pv = v;
+    std::cin >> u >> v;
+    if (u < 1 || u > n) refuse(i, u);
+    if (v < 1 || v > n) refuse(i, v);
+    ends.push_back(u - 1);
+    ends.push_back(v - 1);
   }
   if (!std::cin) refuse(n - 1, 0);  // a token beyond 64 bits can read as a vertex in range
+  reset_g();
+  dist.assign(n, 0);
+  // Each edge is appended in input order, u's list first; the lists of the edge after next are
+  // fetched meanwhile, since they lie anywhere in memory.
+  const std::size_t count = ends.size();
+  for (std::size_t k = 0; k < count; k += 2) {
+    if (k + 5 < count) {
+      __builtin_prefetch(&g[ends[k + 4]]);
+      __builtin_prefetch(&g[ends[k + 5]]);
+    }
+    g[ends[k]].push_back(ends[k + 1]);
+    g[ends[k + 1]].push_back(ends[k]);
+  }
   pass(0);
   std::vector<std::pair<ll, ll>> pairs(n);
   for (ll i = 0; i < n; ++i) pairs[i] = {dist[i], i};

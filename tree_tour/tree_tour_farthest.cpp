@@ -22,6 +22,10 @@ using Lists = std::vector<List>;
 
 constexpr const char* kName = "tree_tour_farthest";
 static TreeCheck check;  // the running sweep's budget
+// The ends of the running test's edges as read (0-based, two per edge). The edges are read
+// before any list is made, so a count n that the input does not back costs only what was read:
+// storage grows with the input, never ahead of it.
+static std::vector<int> ends;
 static long test = 0;    // the number of the running test, for messages
 
 // Ends the run on a failed read, a vertex count below 1 or a vertex number outside 1..n:
@@ -60,27 +64,28 @@ static void solve() {
   int n = 0;
   std::cin >> n;
   if (!std::cin || n < 1) refuse(0, n, 0);
-  Lists adj(n);
-  // Each edge is appended one step after it is read: the two lists it goes to lie anywhere in
-  // memory, and fetching them overlaps with reading the next edge.
-  int pu = -1, pv = -1;
-  for (int i = 1; i <= n; ++i) {
+  ends.clear();
+  for (int i = 1; i < n; ++i) {
     int u = -1, v = -1;
-    if (i < n) {
-      std::cin >> u >> v;
-      if (u < 1 || u > n) refuse(i, u, n);
-      if (v < 1 || v > n) refuse(i, v, n);
-      --u, --v;
-      __builtin_prefetch(&adj[u]);
-      __builtin_prefetch(&adj[v]);
-    }
-    if (pu >= 0) {
-      adj[pu].push_back(pv);
-      adj[pv].push_back(pu);
-    }
-    pu = u, pv = v;
+    std::cin >> u >> v;
+    if (u < 1 || u > n) refuse(i, u, n);
+    if (v < 1 || v > n) refuse(i, v, n);
+    ends.push_back(u - 1);
+    ends.push_back(v - 1);
   }
   if (!std::cin) refuse(n - 1, 0, n);  // a token beyond 32 bits can read as a vertex in range
+  Lists adj(n);
+  // Each edge is appended in input order, u's list first; the lists of the edge after next are
+  // fetched meanwhile, since they lie anywhere in memory.
+  const std::size_t count = ends.size();
+  for (std::size_t k = 0; k < count; k += 2) {
+    if (k + 5 < count) {
+      __builtin_prefetch(&adj[ends[k + 4]]);
+      __builtin_prefetch(&adj[ends[k + 5]]);
+    }
+    adj[ends[k]].push_back(ends[k + 1]);
+    adj[ends[k + 1]].push_back(ends[k]);
+  }
   int w = sweep(adj, 0, n).second;
   int d = sweep(adj, w, n).first;
   std::cout << 2 * static_cast<long long>(n) - 2 - d << '\n' << std::flush;
