@@ -234,8 +234,8 @@ RunRecord judge(const Definition& def, const std::string& program, std::size_t t
   };
   if (raw.timed_out) {
     r.cut = true;
-    return set(Verdict::time_limit_exceeded, fmt::format("stopped after {:.2f} s of wall-clock time (more than {} x "
-                                                         "the limit)", raw.wall, def.time.time_limit_to_tle));
+    return set(Verdict::time_limit_exceeded, fmt::format("stopped at the wall-clock cut, after {:.2f} s of CPU time",
+                                                         raw.cpu));
   }
   if (!raw.judge_verdict.empty()) {  // the hidden prime: the judge's verdict, then the time limit
     const std::string& v = raw.judge_verdict;
@@ -413,7 +413,7 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
   if (m.timing.empty()) m.warnings.push_back("no accepted run to measure: the time limit is the resolution");
   m.time_limit = round_up(slowest_median * def.time.ac_to_time_limit, def.time.resolution);
   const double tle_line = m.time_limit * def.time.time_limit_to_tle;
-  m.cut = tle_line + std::max(0.25, 0.2 * tle_line);
+  m.cut = tle_line + std::max(0.5, 0.2 * tle_line);
   for (const auto& t : m.timing) {
     const double from_max = round_up(t.max * def.time.ac_to_time_limit, def.time.resolution);
     if (from_max > m.time_limit)
@@ -434,6 +434,9 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
     parallel(second.size(), options.jobs, [&](std::size_t k, int cpu) {
       Job& j = jobs[second[k]];
       j.raw = runner.run(j.program, j.test, m.cut, cpu);
+      // Stopped at the cut with little CPU time: the start was starved by other work on the
+      // machine rather than the program slow, so it runs once more.
+      if (j.raw.timed_out && j.raw.cpu < tle_line) j.raw = runner.run(j.program, j.test, m.cut, cpu);
       progress.step();
     });
   }
