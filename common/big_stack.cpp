@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
@@ -51,8 +52,11 @@ int run_with_big_stack(int (*body)()) {
   if (rc == 0) rc = pthread_create(&thread, &attr, trampoline, &call);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    std::fprintf(stderr, "cannot start a thread with a 256 MiB stack: %s\n", std::strerror(rc));
-    return 1;
+    // Most often the address space left (a memory limit below the stack's size) cannot hold
+    // the stack: the program is out of memory before it has read anything.
+    refuse(program_invocation_short_name,
+           std::string(kOutOfMemoryMessage) + " (no thread with a 256 MiB stack: " + std::strerror(rc) + ")",
+           kOutOfMemoryExit);
   }
   pthread_join(thread, nullptr);
   return call.result;

@@ -24,7 +24,8 @@ namespace ck {
 inline constexpr std::size_t kBigStackBytes = std::size_t{256} << 20;  // 268,435,456
 
 // Calls body() on a thread with a kBigStackBytes stack and returns what it returns.
-// If the thread cannot be created, writes one line to stderr and returns 1.
+// If the thread cannot be created (an address space too small for the stack, as under a
+// memory limit), ends the program as out of memory: one line, ck::kOutOfMemoryExit.
 int run_with_big_stack(int (*body)());
 
 }  // namespace ck
