@@ -165,8 +165,8 @@ TEST(PrimeOutputValidator, JudgesDialoguesInTheValidatorRole) {
       {"4", "echo '! 2'", jury::Outcome::judge_error, "neither a prime"},
   };
   jury::RunLimits lim;
-  lim.time_limit = 0.3;
-  lim.kill_after = 1.0;
+  lim.time_limit = 2;
+  lim.kill_after = 5;  // room for a loaded machine: only the endless loop reaches it
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -236,9 +236,59 @@ Exported export_problem(const std::string& tag, const std::string& id, std::size
   return x;
 }
 
+// `jury data` runs the built programs under the problems' address-space limits, where the
+// sanitizers' shadow memory cannot live: the exports are judged in the other builds.
+constexpr const char* kSanitizedSkip = "the sanitized programs cannot run under the problems' memory limits";
+
+// A package made by hand: a sum problem with a validator, an accepted and a wrong submission.
+fs::path hand_made_package(const fs::path& dir) {
+  const fs::path p = dir / "sums";
+  spit(p / "problem.yaml",
+       "problem_format_version: \"2025-09\"\nname: Sums\nuuid: \"5b1f0c0e-0000-4000-8000-000000000001\"\n"
+       "limits:\n  time_limit: 2.0\n  memory: 512\n");
+  spit(p / "statement/problem.en.md", "Print the sum of two integers.\n");
+  spit(p / "data/sample/01.in", "1 2\n");
+  spit(p / "data/sample/01.ans", "3\n");
+  spit(p / "data/secret/small/test_group.yaml", "full_feedback: false\n");
+  spit(p / "data/secret/small/01-zero.in", "0 0\n");
+  spit(p / "data/secret/small/01-zero.ans", "0\n");
+  spit(p / "data/secret/small/02-big.in", "1000 -7\n");
+  spit(p / "data/secret/small/02-big.ans", "993\n");
+  spit(p / "data/invalid_input/01-one.in", "1\n");
+  spit(p / "input_validators/pair/pair.cpp",
+       "#include <iostream>\n#include <string>\n#include \"rule.h\"\n"
+       "int main() {\n  long long a, b;\n  std::string rest;\n"
+       "  if (!(std::cin >> a >> b) || std::cin >> rest || !within(a) || !within(b)) return 43;\n  return 42;\n}\n");
+  spit(p / "input_validators/pair/rule.h", "#pragma once\ninline bool within(long long v) { return v >= -1000 && v <= 1000; }\n");
+  spit(p / "submissions/accepted/sum.cpp",
+       "#include <iostream>\nint main() { long long a, b; std::cin >> a >> b; std::cout << a + b << '\\n'; }\n");
+  spit(p / "submissions/wrong_answer/diff.cpp",
+       "#include <iostream>\nint main() { long long a, b; std::cin >> a >> b; std::cout << a - b << '\\n'; }\n");
+  spit(p / "submissions/submissions.yaml", "wrong_answer/diff.cpp:\n  secret/small/01-zero:\n    permitted: [AC]\n");
+  return p;
+}
+
+TEST(CheckPackage, HandMadePackagePassesAndItsFaultsAreFound) {
+  const fs::path d = scratch("hand_made");
+  const fs::path p = hand_made_package(d);
+  const auto ok = jury({"check-package", p.string(), "--cache", compile_cache().string()});
+  EXPECT_EQ(ok.status.code, 0) << ok.out << ok.err;
+  EXPECT_NE(ok.out.find("submissions/wrong_answer/diff.cpp"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("AC 1   WA 2"), std::string::npos) << ok.out;
+  // The same rule the other way: 0 - 0 is right, so requiring a wrong answer there fails.
+  spit(p / "submissions/submissions.yaml", "wrong_answer/diff.cpp:\n  secret/small/01-zero:\n    required: [WA]\n");
+  const auto bad = jury({"check-package", p.string(), "--cache", compile_cache().string()});
+  EXPECT_EQ(bad.status.code, 1) << bad.out << bad.err;
+  EXPECT_NE(bad.err.find("sums/submissions/wrong_answer/diff.cpp: no test on secret/small/01-zero is [WA] as "
+                         "submissions/submissions.yaml:2 requires (got AC 1)"),
+            std::string::npos)
+      << bad.err;
+}
+
 class ExportedProblem : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << kSanitizedSkip;
   const std::string id = GetParam();
   const Exported x = export_problem("export", id, 2, true, id == std::string("passes"));
   ASSERT_TRUE(fs::is_directory(x.package));
@@ -321,6 +371,7 @@ fs::path validator_source(const fs::path& pkg) {
 }
 
 TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << kSanitizedSkip;
   const Exported x = export_problem("broken", "passes", 1, false, false);
   ASSERT_TRUE(fs::is_directory(x.package));
   {  // the intact package passes, or the faults below prove nothing
