@@ -85,9 +85,13 @@ int run(const Options& o) {
     std::set<std::size_t> caught;
     for (std::size_t t : cover.chosen) caught.insert(catches[t].begin(), catches[t].end());
 
-    std::cout << fmt::format("{}: {} test{} catch every program not declared accepted ({})\n", id,
+    if (programs.empty()) {
+      std::cout << fmt::format("{}: every program is declared accepted: there is nothing to separate\n\n", id);
+      continue;
+    }
+    std::cout << fmt::format("{}: {} test{} catch{} every program not declared accepted ({})\n", id,
                              cover.chosen.size(), cover.chosen.size() == 1 ? "" : "s",
-                             cover.exact ? "least, exact" : "greedy");
+                             cover.chosen.size() == 1 ? "es" : "", cover.exact ? "least, exact" : "greedy");
     std::size_t width = 0;
     for (std::size_t t : cover.chosen) width = std::max(width, tests[t].size());
     for (std::size_t t : cover.chosen) {
