@@ -820,6 +820,18 @@ class Checker {
       if (output_validator_ && output_validator_->ok) ov.push_back(output_validator_->binary.string());
       CaseResult r = interactive_ ? run_interactive({s.binary.string()}, ov, c.in, c.ans, feedback, lim).result
                                   : run_batch({s.binary.string()}, c.in, c.ans, ov, feedback, lim);
+      // The slowest accepted runs bound the time limit: a run near it is timed again, and the
+      // median of five stands, so that one run slowed by the machine's load does not decide.
+      if (r.outcome == Outcome::accepted && r.cpu_seconds * ac_ > 0.5 * run_limit_) {
+        std::vector<double> times{r.cpu_seconds};
+        for (int k = 0; k < 4; ++k) {
+          const CaseResult again = interactive_ ? run_interactive({s.binary.string()}, ov, c.in, c.ans, feedback, lim).result
+                                                : run_batch({s.binary.string()}, c.in, c.ans, ov, feedback, lim);
+          if (again.outcome == r.outcome) times.push_back(again.cpu_seconds);
+        }
+        std::sort(times.begin(), times.end());
+        r.cpu_seconds = times[times.size() / 2];
+      }
       results_[i / cases_.size()][i % cases_.size()] = std::move(r);
       bar.step();
     });
