@@ -1,12 +1,14 @@
 // What the generators share: a random source whose every draw is written out here, so that a
 // seed gives the same test on every platform (the standard library's distributions differ
 // between implementations; the MT19937-64 engine itself is fixed by its published
-// parameters), and the reading of a generator's key=value arguments with their bounds.
+// parameters), the reading of a generator's key=value arguments with their bounds, and the
+// main routine that dispatches a call to one of a program's generators.
 // Standard library only. Tested by the generators' tests (pinned hashes of their output).
 #pragma once
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +170,50 @@ inline std::vector<long long> sizes(Random& rng, long long count, long long lo, 
   }
   rng.shuffle(out);
   return out;
+}
+
+// One generator of a program's table: its name, its parameters and what it makes, and the
+// routine that makes the file (of whatever type the program writes).
+template <class File>
+struct Generator {
+  std::string_view name, params, about;
+  File (*make)(Args&, Random&);
+};
+
+// The whole main of a generator program: --help, --list, or the named generator run on its
+// key=value arguments, every key taken, the file written by `write`. Exit 2 on a bad request.
+template <class File, std::size_t N>
+int run(int argc, char** argv, const char* program, const Generator<File> (&table)[N], void (*usage)(std::FILE*),
+        void (*write)(const File&)) {
+  if (argc < 2) {
+    usage(stderr);
+    return kUsageExit;
+  }
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    usage(stdout);
+    return 0;
+  }
+  if (first == "--list") {
+    int width = 0;
+    for (const auto& g : table) width = std::max(width, static_cast<int>(g.name.size()) + 1);
+    for (const auto& g : table)
+      std::printf("%-*.*s %.*s\n%*s   seed=S%s%.*s\n", width, static_cast<int>(g.name.size()), g.name.data(),
+                  static_cast<int>(g.about.size()), g.about.data(), width, "", g.params.empty() ? "" : " ",
+                  static_cast<int>(g.params.size()), g.params.data());
+    return 0;
+  }
+  for (const auto& g : table) {
+    if (g.name != first) continue;
+    Args args(std::string(program) + " " + std::string(first), argc, argv, 2);
+    Random rng(args.seed());
+    const File file = g.make(args, rng);
+    args.done();
+    write(file);
+    return 0;
+  }
+  std::fprintf(stderr, "%s: unknown generator '%s' (%s --list shows them)\n", program, argv[1], program);
+  return kUsageExit;
 }
 
 }  // namespace gen

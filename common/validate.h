@@ -192,4 +192,44 @@ inline bool wants_coverage(int argc, char** argv) {
   return false;
 }
 
+// The bounds of a file of t tests, each opened by its n on a line of its own.
+struct TestCounts {
+  long long t_min, t_max, n_min, n_max, sum_n_min, sum_n_max;
+};
+
+// The whole main of a validator of such a file: t on its line, then per test its n on its line
+// (the running sum of n checked against sum_n_max before the test's rest is read, so an
+// oversized file fails at the test that breaks the sum) and `body(in, cov, n)` reading that
+// rest; nothing after the last test, and the sum at least sum_n_min. The coverage bounds are t,
+// n, `value` (seen by the body) and sum_n, printed with --coverage.
+template <class Body>
+int multi_test(int argc, char** argv, const TestCounts& lim, const char* value, Body&& body) {
+  const bool coverage = wants_coverage(argc, argv);
+  Reader in = Reader::from_stdin();
+  Coverage cov;
+  for (const char* b : {"t", "n", value, "sum_n"}) cov.bound(b);
+
+  const long long t = in.integer("t", lim.t_min, lim.t_max, "t_min", "t_max");
+  in.eol();
+  cov.see("t", t == lim.t_min, t == lim.t_max);
+  long long sum = 0;
+  for (long long test = 1; test <= t; ++test) {
+    in.set_test(test);
+    const long long n = in.integer("n", lim.n_min, lim.n_max, "n_min", "n_max");
+    if (sum + n > lim.sum_n_max)
+      in.fail("the sum of n reaches " + std::to_string(sum + n) + ", above " + std::to_string(lim.sum_n_max) +
+              " (sum_n_max)");
+    sum += n;
+    in.eol();
+    cov.see("n", n == lim.n_min, n == lim.n_max);
+    body(in, cov, n);
+  }
+  in.set_test(0);
+  in.eof();
+  if (sum < lim.sum_n_min) in.fail("the sum of n is below " + std::to_string(lim.sum_n_min) + " (sum_n_min)");
+  cov.see("sum_n", sum == lim.sum_n_min, sum == lim.sum_n_max);
+  if (coverage) cov.print();
+  return kValid;
+}
+
 }  // namespace validate

@@ -245,12 +245,7 @@ File max_random(gen::Args& args, gen::Random& rng) {
   return file;
 }
 
-struct Generator {
-  std::string_view name, params, about;
-  File (*make)(gen::Args&, gen::Random&);
-};
-
-constexpr Generator kGenerators[] = {
+constexpr gen::Generator<File> kGenerators[] = {
     {"example", "which=1|2", "the statement's examples (2: the second with its lists exchanged)", example},
     {"random", "t n_min n_max cost_min cost_max", "uniform sizes and costs (costs 0..1000 by default)", random},
     {"negative_costs", "t n_min n_max cost", "costs in -cost..cost, a negative one in every test", negative_costs},
@@ -274,32 +269,4 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage(stderr);
-    return gen::kUsageExit;
-  }
-  const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") {
-    usage(stdout);
-    return 0;
-  }
-  if (first == "--list") {
-    for (const auto& g : kGenerators)
-      std::printf("%-15.*s %.*s\n%15s (seed=S %.*s)\n", static_cast<int>(g.name.size()), g.name.data(),
-                  static_cast<int>(g.about.size()), g.about.data(), "", static_cast<int>(g.params.size()),
-                  g.params.data());
-    return 0;
-  }
-  for (const auto& g : kGenerators) {
-    if (g.name != first) continue;
-    gen::Args args(std::string(kProgram) + " " + std::string(first), argc, argv, 2);
-    gen::Random rng(args.seed());
-    const File file = g.make(args, rng);
-    args.done();
-    write(file);
-    return 0;
-  }
-  std::fprintf(stderr, "%s: unknown generator '%s' (see --list)\n", kProgram, argv[1]);
-  return gen::kUsageExit;
-}
+int main(int argc, char** argv) { return gen::run(argc, argv, kProgram, kGenerators, usage, write); }

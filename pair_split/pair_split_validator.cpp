@@ -16,24 +16,9 @@
 #include "validate.h"
 
 int main(int argc, char** argv) {
-  const bool coverage = validate::wants_coverage(argc, argv);
-  validate::Reader in = validate::Reader::from_stdin();
-  validate::Coverage cov;
-  for (const char* b : {"t", "n", "cost", "sum_n"}) cov.bound(b);
-
-  const long long t = in.integer("t", limits::t_min, limits::t_max, "t_min", "t_max");
-  in.eol();
-  cov.see("t", t == limits::t_min, t == limits::t_max);
-  long long sum = 0;
-  for (long long test = 1; test <= t; ++test) {
-    in.set_test(test);
-    const long long n = in.integer("n", limits::n_min, limits::n_max, "n_min", "n_max");
-    if (sum + n > limits::sum_n_max)
-      in.fail("the sum of n reaches " + std::to_string(sum + n) + ", above " + std::to_string(limits::sum_n_max) +
-              " (sum_n_max)");
-    sum += n;
-    in.eol();
-    cov.see("n", n == limits::n_min, n == limits::n_max);
+  constexpr validate::TestCounts counts{limits::t_min,  limits::t_max,     limits::n_min,
+                                        limits::n_max,  limits::sum_n_min, limits::sum_n_max};
+  const auto test = [](validate::Reader& in, validate::Coverage& cov, long long n) {
     for (const char* list : {"a_", "b_"}) {
       bool low = false, high = false;
       for (long long i = 1; i <= 2 * n; ++i) {
@@ -46,11 +31,6 @@ int main(int argc, char** argv) {
       in.eol();
       cov.see("cost", low, high);
     }
-  }
-  in.set_test(0);
-  in.eof();
-  if (sum < limits::sum_n_min) in.fail("the sum of n is below " + std::to_string(limits::sum_n_min) + " (sum_n_min)");
-  cov.see("sum_n", sum == limits::sum_n_min, sum == limits::sum_n_max);
-  if (coverage) cov.print();
-  return validate::kValid;
+  };
+  return validate::multi_test(argc, argv, counts, "cost", test);
 }

@@ -4,7 +4,6 @@
 // definition valid and together reaching every bound, the generators' intents checked with the
 // reference program, and the requests the generators must refuse.
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,42 +16,14 @@
 
 #include "pair_split_limits.h"
 #include "testing.h"
+#include "validator_testing.h"
 
 namespace {
 
-using ck::testing::bin;
+using ck::testing::cat;
+using ck::testing::words;
 
-template <class... Parts>
-std::string cat(const Parts&... parts) {
-  std::ostringstream out;
-  (out << ... << parts);
-  return out.str();
-}
-
-ck::RunResult validate(std::string_view input, bool coverage = false) {
-  std::vector<std::string> argv = {bin("pair_split_validator")};
-  if (coverage) argv.emplace_back("--coverage");
-  return ck::run(argv, input);
-}
-
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(text)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-ck::RunResult generate(std::string_view call) {
-  std::vector<std::string> argv = {bin("pair_split_gen")};
-  for (auto& w : words(call)) argv.push_back(w);
-  return ck::run(argv, "");
-}
-
-std::string generated(std::string_view call) {
-  const auto r = generate(call);
-  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
-  return r.out;
-}
+const ck::testing::ProblemTools tools{"pair_split", "pair_split_validator", "pair_split_gen"};
 
 // The reference program's answers, one per test.
 std::vector<long long> answers(std::string_view input) {
@@ -82,25 +53,11 @@ std::vector<Case> cases_of(const std::string& file) {
   return out;
 }
 
-std::vector<std::string> definition_calls() {
-  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "pair_split" / "problem.yaml").string());
-  std::vector<std::string> calls;
-  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
-  for (const auto& g : root["tests"]["groups"])
-    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
-  return calls;
-}
-
 // An independent plain reading of the format: lines split at line feeds, tokens at single
 // spaces, numbers as an optional minus and digits without a leading zero. True when valid.
 bool plain_check(const std::string& text) {
   if (text.empty() || text.back() != '\n') return false;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  const auto lines = ck::testing::lines_of(text);
   auto number = [](const std::string& s, long long lo, long long hi, long long& v) {
     const std::size_t digits = s.size() - (!s.empty() && s[0] == '-');
     if (digits == 0 || digits > 10) return false;
@@ -135,25 +92,9 @@ bool plain_check(const std::string& text) {
   return sum >= limits::sum_n_min && sum <= limits::sum_n_max;
 }
 
-std::string repeat_line(long long count, long long value) {
-  std::string s;
-  const std::string v = std::to_string(value);
-  for (long long i = 0; i < count; ++i) {
-    if (i > 0) s += ' ';
-    s += v;
-  }
-  return s + "\n";
-}
-
-struct Invalid {
-  std::string what;
-  std::string input;
-  std::string message;  // a part of the one line the validator must write
-};
-
 TEST(PairSplitValidator, RejectsEachBrokenRuleWithItsMessage) {
   const std::string over = cat(limits::cost_max + 1), under = cat(limits::cost_min - 1);
-  const std::vector<Invalid> cases = {
+  const std::vector<ck::testing::Invalid> cases = {
       {"empty file", "", "line 1, token 1: the input ends where t should be"},
       {"junk", "pairs\n", "line 1, token 1 \"pairs\": t is not a canonical"},
       {"t below its minimum", "0\n", "t = 0 is below 1 (t_min)"},
@@ -188,40 +129,35 @@ TEST(PairSplitValidator, RejectsEachBrokenRuleWithItsMessage) {
       {"an empty line at the end", "1\n1\n1 5\n4 2\n\n", "line 5: unexpected bytes after the last test"},
       {"a further test", "1\n1\n1 5\n4 2\n1\n1 5\n4 2\n", "unexpected bytes after the last test"},
       {"sum of n above its maximum",
-       cat("2\n", limits::sum_n_max, "\n", repeat_line(2 * limits::sum_n_max, 0), repeat_line(2 * limits::sum_n_max, 0),
+       cat("2\n", limits::sum_n_max, "\n", ck::testing::repeat_line(2 * limits::sum_n_max, 0), ck::testing::repeat_line(2 * limits::sum_n_max, 0),
            "1\n0 0\n0 0\n"),
        cat("test 2: line 5, token 1 \"1\": the sum of n reaches ", limits::sum_n_max + 1, ", above ", limits::sum_n_max,
            " (sum_n_max)")},
   };
-  for (const auto& c : cases) {
-    const auto r = validate(c.input);
-    EXPECT_EQ(r.status.code, 43) << c.what;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-  }
+  ck::testing::expect_rejected(tools, cases);
 }
 
 TEST(PairSplitValidator, AcceptsTheBoundsAndReportsWhichWereReached) {
   // The smallest file, costs strictly inside the range.
-  auto r = validate("1\n1\n1 5\n-4 2\n", true);
+  auto r = tools.validate("1\n1\n1 5\n-4 2\n", true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 1 0\ncost 0 0\nsum_n 1 0\n");
   // Both ends of the cost range, in either list.
-  r = validate(cat("1\n1\n", limits::cost_min, " 0\n0 ", limits::cost_max, "\n"), true);
+  r = tools.validate(cat("1\n1\n", limits::cost_min, " 0\n0 ", limits::cost_max, "\n"), true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 1 0\ncost 1 1\nsum_n 1 0\n");
   // One test of the largest n: n and the sum at their maximum.
-  const std::string big = cat("1\n", limits::n_max, "\n", repeat_line(2 * limits::n_max, -3), repeat_line(2 * limits::n_max, 7));
-  r = validate(big, true);
+  const std::string big = cat("1\n", limits::n_max, "\n", ck::testing::repeat_line(2 * limits::n_max, -3), ck::testing::repeat_line(2 * limits::n_max, 7));
+  r = tools.validate(big, true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 0 1\ncost 0 0\nsum_n 0 1\n");
   // The largest t; without --coverage nothing is printed.
   std::string many = cat(limits::t_max, "\n");
   for (long long i = 0; i < limits::t_max; ++i) many += "1\n1 2\n3 4\n";
-  r = validate(many);
+  r = tools.validate(many);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(validate(many, true).out, "t 0 1\nn 1 0\ncost 0 0\nsum_n 0 0\n");
+  EXPECT_EQ(tools.validate(many, true).out, "t 0 1\nn 1 0\ncost 0 0\nsum_n 0 0\n");
 }
 
 // The tokens of a valid file: where each stands and what it is.
@@ -253,10 +189,10 @@ std::vector<Token> tokens_of(const std::string& s) {
 // byte or a minus sign may keep the file valid, so the verdict must match the plain check.
 TEST(PairSplitValidator, RejectsMutatedGeneratedFiles) {
   const std::vector<std::string> bases = {
-      generated("random seed=101 t=30 n_max=5 cost_min=-50 cost_max=50"),
-      generated("max_costs seed=102 t=6 n=3 mode=mixed"),
-      generated("negative_costs seed=103 t=10 n_max=4 cost=1000000000"),
-      generated("example seed=1 which=1"),
+      tools.generated("random seed=101 t=30 n_max=5 cost_min=-50 cost_max=50"),
+      tools.generated("max_costs seed=102 t=6 n=3 mode=mixed"),
+      tools.generated("negative_costs seed=103 t=10 n_max=4 cost=1000000000"),
+      tools.generated("example seed=1 which=1"),
   };
   for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
   std::mt19937_64 rng(2026);
@@ -270,14 +206,8 @@ TEST(PairSplitValidator, RejectsMutatedGeneratedFiles) {
     switch (kind) {
       case 0: {  // a whole line duplicated or removed
         const std::size_t lines = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
-        std::size_t start = 0;
-        for (std::size_t l = below(lines); l > 0; --l) start = s.find('\n', start) + 1;
-        const std::size_t end = s.find('\n', start) + 1;
-        const std::string line = s.substr(start, end - start);
-        if (rng() & 1)
-          s.insert(start, line), what = "line duplicated";
-        else
-          s.erase(start, end - start), what = "line removed";
+        const std::size_t line = below(lines);
+        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
         break;
       }
       case 1:
@@ -306,21 +236,12 @@ TEST(PairSplitValidator, RejectsMutatedGeneratedFiles) {
         s.insert(tok.at, "-"), what = "minus sign";
         break;
       default: {  // one byte changed to any other byte
-        const std::size_t i = below(s.size());
-        const char was = s[i];
-        do s[i] = static_cast<char>(below(256));
-        while (s[i] == was);
+        ck::testing::change_byte(s, rng);
         what = "byte changed";
         break;
       }
     }
-    const auto r = validate(s);
-    if (kind >= 7) {
-      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
-    } else {
-      EXPECT_FALSE(plain_check(s)) << what << " in round " << round << ": the mutation was meant to break the file";
-      EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
-    }
+    const auto r = ck::testing::expect_mutation_verdict(tools, s, kind < 7, plain_check(s), what, round);
     if (r.status.code == 43) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
     }
@@ -328,32 +249,17 @@ TEST(PairSplitValidator, RejectsMutatedGeneratedFiles) {
 }
 
 TEST(PairSplitGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
-  std::set<std::string> reached;
-  for (const auto& call : definition_calls()) {
-    const auto g = generate(call);
-    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
-    const auto v = validate(g.out, true);
-    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
-    std::istringstream lines(v.out);
-    std::string bound;
-    int at_min = 0, at_max = 0;
-    while (lines >> bound >> at_min >> at_max) {
-      if (at_min) reached.insert(bound + " min");
-      if (at_max) reached.insert(bound + " max");
-    }
-  }
-  for (const char* b : {"t", "n", "cost", "sum_n"})
-    for (const char* side : {" min", " max"}) EXPECT_TRUE(reached.count(b + std::string(side))) << b << side;
+  ck::testing::expect_calls_valid_reaching(tools, {"t", "n", "cost", "sum_n"});
 }
 
 TEST(PairSplitGenerators, MakeTheTestsTheirNamesPromise) {
   constexpr long long kInt32Max = 2147483647;
-  EXPECT_EQ(answers(generated("example seed=1 which=1")), (std::vector<long long>{3, 9}));
-  EXPECT_EQ(answers(generated("example seed=1 which=2")), std::vector<long long>{9});
+  EXPECT_EQ(answers(tools.generated("example seed=1 which=1")), (std::vector<long long>{3, 9}));
+  EXPECT_EQ(answers(tools.generated("example seed=1 which=2")), std::vector<long long>{9});
   // minus_pruned: n = 1; the first test is 0 -100 / 20 10; in every test the path that takes
   // the first-kind 0 first totals q = b_2, above the least total, and the other path starts at
   // b_1 >= q, so a search cut by its first total misses the least one.
-  const auto mp = generated("minus_pruned seed=4 t=300");
+  const auto mp = tools.generated("minus_pruned seed=4 t=300");
   const auto mp_cases = cases_of(mp);
   ASSERT_EQ(mp_cases.size(), 300u);
   EXPECT_EQ(mp_cases[0].a, (std::vector<long long>{0, -100}));
@@ -368,40 +274,40 @@ TEST(PairSplitGenerators, MakeTheTestsTheirNamesPromise) {
   }
   EXPECT_EQ(mp_answers[0], -80);
   // wrap_32: every least total leaves the 32-bit range; the costs are not negative.
-  const auto w = generated("wrap_32 seed=5 t=200 n_max=12");
+  const auto w = tools.generated("wrap_32 seed=5 t=200 n_max=12");
   for (const auto v : answers(w)) EXPECT_GT(v, kInt32Max);
   for (const auto& c : cases_of(w)) EXPECT_GE(*std::min_element(c.b.begin(), c.b.end()), 0);
-  EXPECT_EQ(answers(generated("max_costs seed=1 n=2 mode=max")), std::vector<long long>{4 * limits::cost_max});
-  EXPECT_EQ(answers(generated("max_costs seed=1 n=2 mode=min")), std::vector<long long>{4 * limits::cost_min});
+  EXPECT_EQ(answers(tools.generated("max_costs seed=1 n=2 mode=max")), std::vector<long long>{4 * limits::cost_max});
+  EXPECT_EQ(answers(tools.generated("max_costs seed=1 n=2 mode=min")), std::vector<long long>{4 * limits::cost_min});
   // mixed_pairs: every item at both ends of the range, one end in each list.
-  for (const auto& c : cases_of(generated("max_costs seed=2 t=20 n=3 mode=mixed_pairs")))
+  for (const auto& c : cases_of(tools.generated("max_costs seed=2 t=20 n=3 mode=mixed_pairs")))
     for (std::size_t i = 0; i < c.a.size(); ++i) {
       EXPECT_TRUE(c.a[i] == limits::cost_max || c.a[i] == limits::cost_min);
       EXPECT_EQ(c.a[i] + c.b[i], limits::cost_max + limits::cost_min);
     }
   // negative_costs: a negative cost in every test; all_zero: 0; equal_keys: one key per test.
-  for (const auto& c : cases_of(generated("negative_costs seed=6 t=300 n_max=3 cost=5")))
+  for (const auto& c : cases_of(tools.generated("negative_costs seed=6 t=300 n_max=3 cost=5")))
     EXPECT_LT(std::min(*std::min_element(c.a.begin(), c.a.end()), *std::min_element(c.b.begin(), c.b.end())), 0);
-  for (const auto v : answers(generated("all_zero seed=7 t=50 n_max=30"))) EXPECT_EQ(v, 0);
-  for (const auto& c : cases_of(generated("equal_keys seed=8 t=50 n_max=6"))) {
+  for (const auto v : answers(tools.generated("all_zero seed=7 t=50 n_max=30"))) EXPECT_EQ(v, 0);
+  for (const auto& c : cases_of(tools.generated("equal_keys seed=8 t=50 n_max=6"))) {
     std::set<long long> keys;
     for (std::size_t i = 0; i < c.a.size(); ++i) keys.insert(c.a[i] - c.b[i]);
     EXPECT_EQ(keys.size(), 1u);
   }
   // prune_killer: one cost everywhere.
-  const auto pk = cases_of(generated("prune_killer seed=9 n=7 value=3"));
+  const auto pk = cases_of(tools.generated("prune_killer seed=9 n=7 value=3"));
   ASSERT_EQ(pk.size(), 1u);
   EXPECT_EQ(pk[0].a, std::vector<long long>(14, 3));
   EXPECT_EQ(pk[0].b, std::vector<long long>(14, 3));
   // max_random: the whole budget by default, costs of both signs.
-  const auto mr = cases_of(generated("max_random seed=10"));
+  const auto mr = cases_of(tools.generated("max_random seed=10"));
   ASSERT_EQ(mr.size(), 1u);
   EXPECT_EQ(mr[0].a.size(), static_cast<std::size_t>(2 * limits::sum_n_max));
   EXPECT_LT(*std::min_element(mr[0].a.begin(), mr[0].a.end()), 0);
   EXPECT_GT(*std::max_element(mr[0].a.begin(), mr[0].a.end()), 0);
   // The same call gives the same bytes; another seed another test.
-  EXPECT_EQ(generated("random seed=3 t=20 n_max=9"), generated("random seed=3 t=20 n_max=9"));
-  EXPECT_NE(generated("random seed=3 t=20 n_max=9"), generated("random seed=4 t=20 n_max=9"));
+  EXPECT_EQ(tools.generated("random seed=3 t=20 n_max=9"), tools.generated("random seed=3 t=20 n_max=9"));
+  EXPECT_NE(tools.generated("random seed=3 t=20 n_max=9"), tools.generated("random seed=4 t=20 n_max=9"));
 }
 
 TEST(PairSplitGenerators, RefuseRequestsOutsideTheLimits) {
@@ -431,21 +337,7 @@ TEST(PairSplitGenerators, RefuseRequestsOutsideTheLimits) {
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: pair_split_gen"},
   };
-  for (const auto& [call, message] : cases) {
-    const auto r = generate(call);
-    EXPECT_EQ(r.status.code, 2) << call;
-    EXPECT_EQ(r.out, "") << call;
-    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
-  }
-  const auto list = generate("--list");
-  EXPECT_EQ(list.status.code, 0);
-  for (const auto& call : definition_calls()) {
-    const std::string name = words(call)[0];
-    EXPECT_NE(list.out.find(name + " "), std::string::npos) << name;
-  }
-  const auto help = generate("--help");
-  EXPECT_EQ(help.status.code, 0);
-  EXPECT_NE(help.out.find("usage: pair_split_gen GENERATOR seed=S"), std::string::npos);
+  ck::testing::expect_refused(tools, cases, "usage: pair_split_gen GENERATOR seed=S");
 }
 
 }  // namespace

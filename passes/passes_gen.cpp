@@ -264,14 +264,7 @@ std::vector<Values> big_among_small(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
-struct Generator {
-  const char* name;
-  const char* params;
-  const char* what;
-  std::vector<Values> (*make)(gen::Args&, gen::Random&);
-};
-
-const Generator kGenerators[] = {
+constexpr gen::Generator<std::vector<Values>> kGenerators[] = {
     {"example", "which=1|2", "the statement's examples (1) and more small cases (2)", example},
     {"random", "[t=1] [n_min=1] [n_max=n_max] [feasible_pct=50]",
      "t tests of random size; collectable with the given chance, else uniform values", random_tests},
@@ -303,27 +296,4 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage(stderr);
-    return gen::kUsageExit;
-  }
-  const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") {
-    usage(stdout);
-    return 0;
-  }
-  if (first == "--list") {
-    for (const auto& g : kGenerators) std::printf("%-17s %s\n%17s   seed=S %s\n", g.name, g.what, "", g.params);
-    return 0;
-  }
-  for (const auto& g : kGenerators) {
-    if (first != g.name) continue;
-    gen::Args args("passes_gen " + std::string(first), argc, argv, 2);
-    gen::Random rng(args.seed());
-    write_file(g.make(args, rng));
-    return 0;
-  }
-  std::fprintf(stderr, "passes_gen: unknown generator '%s' (passes_gen --list shows them)\n", argv[1]);
-  return gen::kUsageExit;
-}
+int main(int argc, char** argv) { return gen::run(argc, argv, "passes_gen", kGenerators, usage, write_file); }

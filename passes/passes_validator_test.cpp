@@ -4,7 +4,6 @@
 // valid and together reaching every bound, the generators' intents checked with the
 // reference program, and the requests the generators must refuse.
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,43 +16,14 @@
 
 #include "passes_limits.h"
 #include "testing.h"
+#include "validator_testing.h"
 
 namespace {
 
-using ck::testing::bin;
+using ck::testing::cat;
+using ck::testing::words;
 
-// The concatenation of strings and numbers.
-template <class... Parts>
-std::string cat(const Parts&... parts) {
-  std::ostringstream out;
-  (out << ... << parts);
-  return out.str();
-}
-
-ck::RunResult validate(std::string_view input, bool coverage = false) {
-  std::vector<std::string> argv = {bin("passes_validator")};
-  if (coverage) argv.emplace_back("--coverage");
-  return ck::run(argv, input);
-}
-
-std::vector<std::string> words(std::string_view call) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(call)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-ck::RunResult generate(std::string_view call) {
-  std::vector<std::string> argv = {bin("passes_gen")};
-  for (auto& w : words(call)) argv.push_back(w);
-  return ck::run(argv, "");
-}
-
-std::string generated(std::string_view call) {
-  const auto r = generate(call);
-  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
-  return r.out;
-}
+const ck::testing::ProblemTools tools{"passes", "passes_validator", "passes_gen"};
 
 // The answers of the reference program, one per line.
 std::vector<std::string> answers(std::string_view input) {
@@ -62,26 +32,11 @@ std::vector<std::string> answers(std::string_view input) {
   return words(r.out);
 }
 
-// Every generator call of the definition, sample first.
-std::vector<std::string> definition_calls() {
-  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "passes" / "problem.yaml").string());
-  std::vector<std::string> calls;
-  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
-  for (const auto& g : root["tests"]["groups"])
-    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
-  return calls;
-}
-
 // An independent plain reading of the format: lines split at line feeds, tokens at single
 // spaces, numbers as plain digit strings. True when the file is valid.
 bool plain_check(const std::string& text) {
   if (text.empty() || text.back() != '\n') return false;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  const auto lines = ck::testing::lines_of(text);
   auto number = [](const std::string& s, long long lo, long long hi, long long& v) {
     if (s.empty() || s.size() > 7 || (s[0] == '0' && s.size() > 1)) return false;
     if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
@@ -110,23 +65,8 @@ bool plain_check(const std::string& text) {
   return sum >= limits::sum_n_min && sum <= limits::sum_n_max;
 }
 
-std::string repeat_line(long long n, long long value) {
-  std::string s;
-  for (long long i = 0; i < n; ++i) {
-    if (i > 0) s += ' ';
-    s += std::to_string(value);
-  }
-  return s + "\n";
-}
-
-struct Invalid {
-  std::string what;
-  std::string input;
-  std::string message;  // a part of the one line the validator must write
-};
-
 TEST(PassesValidator, RejectsEachBrokenRuleWithItsMessage) {
-  const std::vector<Invalid> cases = {
+  const std::vector<ck::testing::Invalid> cases = {
       {"empty file", "", "line 1, token 1: the input ends where t should be"},
       {"junk", "abc\n", "line 1, token 1 \"abc\": t is not a canonical"},
       {"t below its minimum", "0\n", "t = 0 is below 1 (t_min)"},
@@ -157,21 +97,16 @@ TEST(PassesValidator, RejectsEachBrokenRuleWithItsMessage) {
       {"an empty line at the end", "1\n1\n1\n\n", "line 4: unexpected bytes after the last test"},
       {"a further test", "1\n1\n1\n1\n1\n", "unexpected bytes after the last test"},
       {"sum of n above its maximum",
-       cat("2\n", limits::n_max, "\n", repeat_line(limits::n_max, 1), "1\n1\n"),
+       cat("2\n", limits::n_max, "\n", ck::testing::repeat_line(limits::n_max, 1), "1\n1\n"),
        cat("test 2: line 4, token 1 \"1\": the sum of n reaches ", limits::n_max + 1, ", above ", limits::sum_n_max,
            " (sum_n_max)")},
   };
-  for (const auto& c : cases) {
-    const auto r = validate(c.input);
-    EXPECT_EQ(r.status.code, 43) << c.what;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-  }
+  ck::testing::expect_rejected(tools, cases);
 }
 
 TEST(PassesValidator, AcceptsTheBoundsAndReportsWhichWereReached) {
   // The smallest file: every minimum reached, the value 1 is also the n of its test.
-  auto r = validate("1\n1\n1\n", true);
+  auto r = tools.validate("1\n1\n1\n", true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 1 0\na 1 1\nsum_n 1 0\n");
   // One test of the largest n: n and the sum at their maximum, values 2..n only (no 1).
@@ -181,16 +116,16 @@ TEST(PassesValidator, AcceptsTheBoundsAndReportsWhichWereReached) {
     big += std::to_string(limits::n_max - i / 2);
   }
   big += "\n";
-  r = validate(big, true);
+  r = tools.validate(big, true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 0 1\na 0 1\nsum_n 0 1\n");
   // The largest t, each test one element; without --coverage nothing is printed.
   std::string many = std::to_string(limits::t_max) + "\n";
   for (long long i = 0; i < limits::t_max; ++i) many += "1\n1\n";
-  r = validate(many);
+  r = tools.validate(many);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(validate(many, true).out, "t 0 1\nn 1 0\na 1 1\nsum_n 0 0\n");
+  EXPECT_EQ(tools.validate(many, true).out, "t 0 1\nn 1 0\na 1 1\nsum_n 0 0\n");
 }
 
 // The tokens of a valid file, with the line each stands on and, for a value, the n of its test.
@@ -229,10 +164,10 @@ std::vector<Token> tokens_of(const std::string& s) {
 // verdict must match the plain check.
 TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
   const std::vector<std::string> bases = {
-      generated("random seed=101 t=40 n_min=1 n_max=9 feasible_pct=60"),
-      generated("permutation seed=102 t=5 n=30"),
-      generated("minus_one_late seed=103 t=3 n=25"),
-      generated("example seed=1 which=2"),
+      tools.generated("random seed=101 t=40 n_min=1 n_max=9 feasible_pct=60"),
+      tools.generated("permutation seed=102 t=5 n=30"),
+      tools.generated("minus_one_late seed=103 t=3 n=25"),
+      tools.generated("example seed=1 which=2"),
   };
   for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
   std::mt19937_64 rng(2024);
@@ -247,14 +182,8 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
     std::string what;
     switch (kind) {
       case 0: {  // a whole line duplicated or removed
-        std::size_t start = 0;
-        for (std::size_t l = below(tokens.back().line + 1); l > 0; --l) start = s.find('\n', start) + 1;
-        const std::size_t end = s.find('\n', start) + 1;
-        const std::string line = s.substr(start, end - start);
-        if (rng() & 1)
-          s.insert(start, line), what = "line duplicated";
-        else
-          s.erase(start, end - start), what = "line removed";
+        const std::size_t line = below(tokens.back().line + 1);
+        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
         break;
       }
       case 1:
@@ -288,22 +217,13 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
         break;
       }
       default: {  // one byte changed to any other byte
-        const std::size_t i = below(s.size());
-        const char was = s[i];
-        do s[i] = static_cast<char>(below(256));
-        while (s[i] == was);
+        ck::testing::change_byte(s, rng);
         what = "byte changed";
         broken = false;
         break;
       }
     }
-    const auto r = validate(s);
-    if (broken) {
-      EXPECT_FALSE(plain_check(s)) << what << " in round " << round << ": the mutation was meant to break the file";
-      EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
-    } else {
-      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
-    }
+    const auto r = ck::testing::expect_mutation_verdict(tools, s, broken, plain_check(s), what, round);
     (r.status.code == 43 ? rejected : kept_valid) += 1;
   }
   RecordProperty("rejected", rejected);
@@ -311,37 +231,22 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
 }
 
 TEST(PassesGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
-  std::set<std::string> reached;
-  for (const auto& call : definition_calls()) {
-    const auto g = generate(call);
-    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
-    const auto v = validate(g.out, true);
-    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
-    std::istringstream lines(v.out);
-    std::string bound;
-    int at_min = 0, at_max = 0;
-    while (lines >> bound >> at_min >> at_max) {
-      if (at_min) reached.insert(bound + " min");
-      if (at_max) reached.insert(bound + " max");
-    }
-  }
-  for (const char* b : {"t", "n", "a", "sum_n"})
-    for (const char* side : {" min", " max"}) EXPECT_TRUE(reached.count(b + std::string(side))) << b << side;
+  ck::testing::expect_calls_valid_reaching(tools, {"t", "n", "a", "sum_n"});
 }
 
 TEST(PassesGenerators, MakeTheTestsTheirNamesPromise) {
   // descending: n passes; ascending and all ones: one; many_passes: exactly the passes asked.
-  EXPECT_EQ(answers(generated("descending seed=1 t=2 n=57")), (std::vector<std::string>{"57", "57"}));
-  EXPECT_EQ(answers(generated("ascending seed=1 n=40")), std::vector<std::string>{"1"});
-  EXPECT_EQ(answers(generated("all_ones seed=1 n=40")), std::vector<std::string>{"1"});
-  EXPECT_EQ(answers(generated("many_passes seed=5 t=3 n=200 passes=17")),
+  EXPECT_EQ(answers(tools.generated("descending seed=1 t=2 n=57")), (std::vector<std::string>{"57", "57"}));
+  EXPECT_EQ(answers(tools.generated("ascending seed=1 n=40")), std::vector<std::string>{"1"});
+  EXPECT_EQ(answers(tools.generated("all_ones seed=1 n=40")), std::vector<std::string>{"1"});
+  EXPECT_EQ(answers(tools.generated("many_passes seed=5 t=3 n=200 passes=17")),
             (std::vector<std::string>{"17", "17", "17"}));
-  EXPECT_EQ(answers(generated("many_passes seed=5 n=9 passes=9")), std::vector<std::string>{"9"});
+  EXPECT_EQ(answers(tools.generated("many_passes seed=5 n=9 passes=9")), std::vector<std::string>{"9"});
   // The statement's examples.
-  EXPECT_EQ(answers(generated("example seed=1 which=1")), (std::vector<std::string>{"3", "2", "-1"}));
+  EXPECT_EQ(answers(tools.generated("example seed=1 which=1")), (std::vector<std::string>{"3", "2", "-1"}));
   // minus_one_late: -1, yet sorted, b_i <= i for every i below the shortage and b_at > at.
   for (const int at : {1, 2, 150, 199}) {
-    const std::string file = generated(cat("minus_one_late seed=9 n=200 at=", at));
+    const std::string file = tools.generated(cat("minus_one_late seed=9 n=200 at=", at));
     EXPECT_EQ(answers(file), std::vector<std::string>{"-1"});
     auto tok = words(file);
     std::vector<long long> b;
@@ -351,11 +256,11 @@ TEST(PassesGenerators, MakeTheTestsTheirNamesPromise) {
     EXPECT_GT(b[at - 1], at) << "at=" << at;
   }
   // Collectable tests stay collectable.
-  for (const auto& a : answers(generated("random seed=7 t=200 n_max=40 feasible_pct=100"))) EXPECT_NE(a, "-1");
-  for (const auto& a : answers(generated("repeats seed=7 t=50 n=60"))) EXPECT_NE(a, "-1");
-  for (const auto& a : answers(generated("max_random seed=7 n=5000"))) EXPECT_NE(a, "-1");
+  for (const auto& a : answers(tools.generated("random seed=7 t=200 n_max=40 feasible_pct=100"))) EXPECT_NE(a, "-1");
+  for (const auto& a : answers(tools.generated("repeats seed=7 t=50 n=60"))) EXPECT_NE(a, "-1");
+  for (const auto& a : answers(tools.generated("max_random seed=7 n=5000"))) EXPECT_NE(a, "-1");
   // exhaustive_small: every array once.
-  const auto ex = generated("exhaustive_small seed=1 n_max=3");
+  const auto ex = tools.generated("exhaustive_small seed=1 n_max=3");
   std::istringstream in(ex);
   std::set<std::string> seen;
   std::string line;
@@ -364,8 +269,8 @@ TEST(PassesGenerators, MakeTheTestsTheirNamesPromise) {
   while (std::getline(in, line) && std::getline(in, line)) seen.insert(line);
   EXPECT_EQ(seen.size(), 32u);
   // The same call gives the same bytes; another seed another test.
-  EXPECT_EQ(generated("random seed=3 t=20 n_max=50"), generated("random seed=3 t=20 n_max=50"));
-  EXPECT_NE(generated("random seed=3 t=20 n_max=50"), generated("random seed=4 t=20 n_max=50"));
+  EXPECT_EQ(tools.generated("random seed=3 t=20 n_max=50"), tools.generated("random seed=3 t=20 n_max=50"));
+  EXPECT_NE(tools.generated("random seed=3 t=20 n_max=50"), tools.generated("random seed=4 t=20 n_max=50"));
 }
 
 TEST(PassesGenerators, RefuseRequestsOutsideTheLimits) {
@@ -395,22 +300,7 @@ TEST(PassesGenerators, RefuseRequestsOutsideTheLimits) {
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: passes_gen"},
   };
-  for (const auto& [call, message] : cases) {
-    const auto r = generate(call);
-    EXPECT_EQ(r.status.code, 2) << call;
-    EXPECT_EQ(r.out, "") << call;
-    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
-  }
-  // --list names every generator the definition calls; --help says how to call one.
-  const auto list = generate("--list");
-  EXPECT_EQ(list.status.code, 0);
-  for (const auto& call : definition_calls()) {
-    const std::string name = words(call)[0];
-    EXPECT_NE(list.out.find(name + " "), std::string::npos) << name;
-  }
-  const auto help = generate("--help");
-  EXPECT_EQ(help.status.code, 0);
-  EXPECT_NE(help.out.find("usage: passes_gen GENERATOR seed=S"), std::string::npos);
+  ck::testing::expect_refused(tools, cases, "usage: passes_gen GENERATOR seed=S");
 }
 
 }  // namespace

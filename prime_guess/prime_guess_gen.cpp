@@ -81,12 +81,7 @@ std::string worst_queries(gen::Args& args, gen::Random&) {
 
 std::string adaptive(gen::Args&, gen::Random&) { return "adaptive"; }
 
-struct Generator {
-  std::string_view name, params, about;
-  std::string (*make)(gen::Args&, gen::Random&);
-};
-
-constexpr Generator kGenerators[] = {
+constexpr gen::Generator<std::string> kGenerators[] = {
     {"example", "", "the statement's example, x = 1721", example},
     {"fixed", "x", "the prime x", fixed},
     {"random_prime", "lo hi", "a prime drawn uniformly from lo..hi (default the whole range)", random_prime},
@@ -95,6 +90,12 @@ constexpr Generator kGenerators[] = {
      worst_queries},
     {"adaptive", "", "the judge's adversary instead of a fixed prime", adaptive},
 };
+
+// The test file: the generator's one line and its line feed.
+void write_line(const std::string& line) {
+  const std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void usage(std::FILE* to) {
   std::fprintf(to,
@@ -106,32 +107,4 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage(stderr);
-    return gen::kUsageExit;
-  }
-  const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") {
-    usage(stdout);
-    return 0;
-  }
-  if (first == "--list") {
-    for (const auto& g : kGenerators)
-      std::printf("%-14.*s %.*s\n%14s (seed=S%s%.*s)\n", static_cast<int>(g.name.size()), g.name.data(),
-                  static_cast<int>(g.about.size()), g.about.data(), "", g.params.empty() ? "" : " ",
-                  static_cast<int>(g.params.size()), g.params.data());
-    return 0;
-  }
-  for (const auto& g : kGenerators) {
-    if (g.name != first) continue;
-    gen::Args args(std::string(kProgram) + " " + std::string(first), argc, argv, 2);
-    gen::Random rng(args.seed());
-    const std::string line = g.make(args, rng) + "\n";
-    args.done();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    return 0;
-  }
-  std::fprintf(stderr, "%s: unknown generator '%s' (see --list)\n", kProgram, argv[1]);
-  return gen::kUsageExit;
-}
+int main(int argc, char** argv) { return gen::run(argc, argv, kProgram, kGenerators, usage, write_line); }

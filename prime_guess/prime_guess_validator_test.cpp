@@ -6,7 +6,6 @@
 // the generators must refuse.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <random>
@@ -18,44 +17,14 @@
 
 #include "prime_guess_limits.h"
 #include "testing.h"
+#include "validator_testing.h"
 
 namespace {
 
 using ck::testing::bin;
+using ck::testing::words;
 
-ck::RunResult validate(std::string_view input, bool coverage = false) {
-  std::vector<std::string> argv = {bin("prime_guess_validator")};
-  if (coverage) argv.emplace_back("--coverage");
-  return ck::run(argv, input);
-}
-
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(text)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-ck::RunResult generate(std::string_view call) {
-  std::vector<std::string> argv = {bin("prime_guess_gen")};
-  for (auto& w : words(call)) argv.push_back(w);
-  return ck::run(argv, "");
-}
-
-std::string generated(std::string_view call) {
-  const auto r = generate(call);
-  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
-  return r.out;
-}
-
-std::vector<std::string> definition_calls() {
-  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "prime_guess" / "problem.yaml").string());
-  std::vector<std::string> calls;
-  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
-  for (const auto& g : root["tests"]["groups"])
-    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
-  return calls;
-}
+const ck::testing::ProblemTools tools{"prime_guess", "prime_guess_validator", "prime_guess_gen"};
 
 // A plain sieve over the whole range, independent of the validator's trial division.
 const std::vector<bool>& sieve() {
@@ -99,14 +68,8 @@ nlohmann::json judge(const std::string& test, std::string_view program, long lon
   return json;
 }
 
-struct Invalid {
-  std::string what;
-  std::string input;
-  std::string message;  // a part of the one line the validator must write
-};
-
 TEST(PrimeGuessValidator, RejectsEachBrokenRuleWithItsMessage) {
-  const std::vector<Invalid> cases = {
+  const std::vector<ck::testing::Invalid> cases = {
       {"empty file", "", "line 1, token 1: the input ends where x should be"},
       {"an empty line", "\n", "line 1, token 1: expected x, found a blank"},
       {"junk", "prime\n", "line 1, token 1 \"prime\": x is neither a number nor the word adaptive"},
@@ -134,23 +97,18 @@ TEST(PrimeGuessValidator, RejectsEachBrokenRuleWithItsMessage) {
       {"a second line", "7\n11\n", "line 2: unexpected bytes after the last test"},
       {"an empty line at the end", "adaptive\n\n", "line 2: unexpected bytes after the last test"},
   };
-  for (const auto& c : cases) {
-    const auto r = validate(c.input);
-    EXPECT_EQ(r.status.code, 43) << c.what;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-  }
+  ck::testing::expect_rejected(tools, cases);
 }
 
 TEST(PrimeGuessValidator, AcceptsExactlyThePrimesAndReportsTheEndsReached) {
   // Every number of the range's two ends (and just outside): valid exactly when a prime.
   for (long long x = 0; x <= 400; ++x) {
-    const auto r = validate(std::to_string(x) + "\n");
+    const auto r = tools.validate(std::to_string(x) + "\n");
     const bool prime = x >= limits::x_min && sieve()[static_cast<std::size_t>(x)];
     EXPECT_EQ(r.status.code, prime ? 42 : 43) << x << ": " << r.err;
   }
   for (long long x = limits::x_max - 200; x <= limits::x_max + 20; ++x) {
-    const auto r = validate(std::to_string(x) + "\n");
+    const auto r = tools.validate(std::to_string(x) + "\n");
     const bool prime = x <= limits::x_max && sieve()[static_cast<std::size_t>(x)];
     EXPECT_EQ(r.status.code, prime ? 42 : 43) << x << ": " << r.err;
   }
@@ -158,10 +116,10 @@ TEST(PrimeGuessValidator, AcceptsExactlyThePrimesAndReportsTheEndsReached) {
   const std::vector<std::pair<std::string, std::string>> cov = {
       {"2\n", "x 1 0\n"}, {"3\n", "x 0 0\n"}, {"999983\n", "x 0 1\n"}, {"999979\n", "x 0 0\n"}, {"adaptive\n", "x 0 0\n"}};
   for (const auto& [input, lines] : cov) {
-    const auto r = validate(input, true);
+    const auto r = tools.validate(input, true);
     EXPECT_EQ(r.status.code, 42) << input << r.err;
     EXPECT_EQ(r.out, lines) << input;
-    EXPECT_EQ(validate(input).out, "") << input;
+    EXPECT_EQ(tools.validate(input).out, "") << input;
   }
 }
 
@@ -170,7 +128,7 @@ TEST(PrimeGuessValidator, AcceptsExactlyThePrimesAndReportsTheEndsReached) {
 // that leaves a prime): the verdict must match the plain description.
 TEST(PrimeGuessValidator, JudgesMutatedGeneratedFilesLikeThePlainCheck) {
   std::vector<std::string> bases;
-  for (const auto& call : definition_calls()) bases.push_back(generated(call));
+  for (const auto& call : tools.definition_calls()) bases.push_back(tools.generated(call));
   std::mt19937_64 rng(2026);
   auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
   const std::string alphabet = "0123456789 \n-+adptive\t\r";
@@ -202,54 +160,39 @@ TEST(PrimeGuessValidator, JudgesMutatedGeneratedFilesLikeThePlainCheck) {
         s.pop_back(), what = "line feed dropped";
         break;
     }
-    const auto r = validate(s);
+    const auto r = tools.validate(s);
     EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": \"" << s << "\" " << r.err;
   }
 }
 
 TEST(PrimeGuessGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachBothEnds) {
-  std::set<std::string> reached;
-  for (const auto& call : definition_calls()) {
-    const auto g = generate(call);
-    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
-    const auto v = validate(g.out, true);
-    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
-    std::istringstream lines(v.out);
-    std::string bound;
-    int at_min = 0, at_max = 0;
-    while (lines >> bound >> at_min >> at_max) {
-      if (at_min) reached.insert(bound + " min");
-      if (at_max) reached.insert(bound + " max");
-    }
-  }
-  EXPECT_TRUE(reached.count("x min"));
-  EXPECT_TRUE(reached.count("x max"));
+  ck::testing::expect_calls_valid_reaching(tools, {"x"});
 }
 
 TEST(PrimeGuessGenerators, MakeTheTestsTheirNamesPromise) {
-  EXPECT_EQ(generated("example seed=1"), "1721\n");
-  EXPECT_EQ(generated("adaptive seed=9"), "adaptive\n");
-  EXPECT_EQ(generated("fixed seed=1 x=999983"), "999983\n");
+  EXPECT_EQ(tools.generated("example seed=1"), "1721\n");
+  EXPECT_EQ(tools.generated("adaptive seed=9"), "adaptive\n");
+  EXPECT_EQ(tools.generated("fixed seed=1 x=999983"), "999983\n");
   const std::vector<std::string> small = {"2", "3", "5", "7", "11", "13", "17", "19"};
   for (std::size_t k = 1; k <= small.size(); ++k)
-    EXPECT_EQ(generated("small_primes seed=1 which=" + std::to_string(k)), small[k - 1] + "\n");
+    EXPECT_EQ(tools.generated("small_primes seed=1 which=" + std::to_string(k)), small[k - 1] + "\n");
   // random_prime: a prime of lo..hi, the same for the same seed, spread over the seeds.
   std::set<std::string> drawn;
   for (int seed = 1; seed <= 20; ++seed) {
-    const std::string x = generated("random_prime seed=" + std::to_string(seed));
-    EXPECT_EQ(validate(x).status.code, 42) << x;
-    EXPECT_EQ(x, generated("random_prime seed=" + std::to_string(seed)));
+    const std::string x = tools.generated("random_prime seed=" + std::to_string(seed));
+    EXPECT_EQ(tools.validate(x).status.code, 42) << x;
+    EXPECT_EQ(x, tools.generated("random_prime seed=" + std::to_string(seed)));
     drawn.insert(x);
-    const long long in = std::stoll(generated("random_prime seed=" + std::to_string(seed) + " lo=100 hi=130"));
+    const long long in = std::stoll(tools.generated("random_prime seed=" + std::to_string(seed) + " lo=100 hi=130"));
     EXPECT_TRUE(in >= 100 && in <= 130 && sieve()[static_cast<std::size_t>(in)]) << in;
   }
   EXPECT_GT(drawn.size(), 15u);
-  EXPECT_EQ(generated("random_prime seed=3 lo=24 hi=29"), "29\n");
+  EXPECT_EQ(tools.generated("random_prime seed=3 lo=24 hi=29"), "29\n");
   // worst_queries: the named program's query count on its prime, judged without a limit.
   const std::vector<std::pair<std::string, long long>> worst = {
       {"crt_thousand", 1118}, {"buckets", 694}, {"sieve", 613}, {"scan", 78497}};
   for (const auto& [program, queries] : worst) {
-    const std::string test = generated("worst_queries seed=1 program=" + program);
+    const std::string test = tools.generated("worst_queries seed=1 program=" + program);
     const auto verdict = judge(test, "prime_guess_" + program, 0);
     EXPECT_EQ(verdict.value("verdict", ""), "accepted") << program << ": " << verdict.dump();
     EXPECT_EQ(verdict.value("queries", 0LL), queries) << program;
@@ -260,18 +203,18 @@ TEST(PrimeGuessGenerators, MakeTheTestsTheirNamesPromise) {
 // crt_thousand's costliest prime goes over the limit, the reference and the two residue-class
 // programs are right on all of them and against the adversary.
 TEST(PrimeGuessGenerators, TheirTestsShowTheDeclaredVerdictsUnderTheQueryLimit) {
-  const std::string two = generated("small_primes seed=1 which=1");
+  const std::string two = tools.generated("small_primes seed=1 which=1");
   EXPECT_EQ(judge(two, "prime_guess_crt_thousand", limits::queries_max).value("answer", 0LL), 5);
   EXPECT_EQ(judge(two, "prime_guess_bits", limits::queries_max).value("answer", 0LL), 1048575);
   EXPECT_NE(judge(two, "prime_guess_scan", limits::queries_max).value("verdict", ""), "accepted");
-  const auto over = judge(generated("worst_queries seed=1 program=crt_thousand"), "prime_guess_crt_thousand",
+  const auto over = judge(tools.generated("worst_queries seed=1 program=crt_thousand"), "prime_guess_crt_thousand",
                           limits::queries_max);
   EXPECT_EQ(over.value("verdict", ""), "query limit exceeded") << over.dump();
   for (const std::string call : {"small_primes seed=1 which=1", "worst_queries seed=1 program=crt_thousand",
                                  "worst_queries seed=1 program=buckets", "worst_queries seed=1 program=sieve",
                                  "worst_queries seed=1 program=scan", "adaptive seed=1"})
     for (const std::string program : {"prime_guess_crt", "prime_guess_buckets", "prime_guess_sieve"}) {
-      const auto v = judge(generated(call), program, limits::queries_max);
+      const auto v = judge(tools.generated(call), program, limits::queries_max);
       EXPECT_EQ(v.value("verdict", ""), "accepted") << program << " on " << call << ": " << v.dump();
     }
 }
@@ -295,19 +238,7 @@ TEST(PrimeGuessGenerators, RefuseRequestsOutsideTheLimits) {
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: prime_guess_gen"},
   };
-  for (const auto& [call, message] : cases) {
-    const auto r = generate(call);
-    EXPECT_EQ(r.status.code, 2) << call;
-    EXPECT_EQ(r.out, "") << call;
-    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
-  }
-  const auto list = generate("--list");
-  EXPECT_EQ(list.status.code, 0);
-  for (const auto& call : definition_calls())
-    EXPECT_NE(list.out.find(words(call)[0] + " "), std::string::npos) << call;
-  const auto help = generate("--help");
-  EXPECT_EQ(help.status.code, 0);
-  EXPECT_NE(help.out.find("usage: prime_guess_gen GENERATOR seed=S"), std::string::npos);
+  ck::testing::expect_refused(tools, cases, "usage: prime_guess_gen GENERATOR seed=S");
 }
 
 }  // namespace

@@ -288,14 +288,7 @@ std::vector<Tree> big_among_small(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
-struct Generator {
-  const char* name;
-  const char* params;
-  const char* what;
-  std::vector<Tree> (*make)(gen::Args&, gen::Random&);
-};
-
-const Generator kGenerators[] = {
+constexpr gen::Generator<std::vector<Tree>> kGenerators[] = {
     {"example", "which=1|2", "the statement's examples (1) and more small cases (2)", example},
     {"random", "[t=1] [n_min=1] [n_max=n_max]", "t uniformly random labelled trees of random size", random_trees},
     {"max_random", "[n=n_max]", "one uniformly random labelled tree", max_random},
@@ -323,27 +316,4 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    usage(stderr);
-    return gen::kUsageExit;
-  }
-  const std::string_view first = argv[1];
-  if (first == "--help" || first == "-h") {
-    usage(stdout);
-    return 0;
-  }
-  if (first == "--list") {
-    for (const auto& g : kGenerators) std::printf("%-16s %s\n%16s   seed=S %s\n", g.name, g.what, "", g.params);
-    return 0;
-  }
-  for (const auto& g : kGenerators) {
-    if (first != g.name) continue;
-    gen::Args args("tree_tour_gen " + std::string(first), argc, argv, 2);
-    gen::Random rng(args.seed());
-    write_file(g.make(args, rng));
-    return 0;
-  }
-  std::fprintf(stderr, "tree_tour_gen: unknown generator '%s' (tree_tour_gen --list shows them)\n", argv[1]);
-  return gen::kUsageExit;
-}
+int main(int argc, char** argv) { return gen::run(argc, argv, "tree_tour_gen", kGenerators, usage, write_file); }

@@ -4,7 +4,6 @@
 // every generator call of the definition valid and together reaching every bound, the
 // generators' shapes checked, and the requests the generators must refuse.
 #include <gtest/gtest.h>
-#include <yaml-cpp/yaml.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,57 +16,20 @@
 #include <vector>
 
 #include "testing.h"
+#include "validator_testing.h"
 #include "tree_tour_limits.h"
 
 namespace {
 
-using ck::testing::bin;
+using ck::testing::cat;
+using ck::testing::words;
 
-template <class... Parts>
-std::string cat(const Parts&... parts) {
-  std::ostringstream out;
-  (out << ... << parts);
-  return out.str();
-}
-
-ck::RunResult validate(std::string_view input, bool coverage = false) {
-  std::vector<std::string> argv = {bin("tree_tour_validator")};
-  if (coverage) argv.emplace_back("--coverage");
-  return ck::run(argv, input);
-}
-
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(text)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-ck::RunResult generate(std::string_view call) {
-  std::vector<std::string> argv = {bin("tree_tour_gen")};
-  for (auto& w : words(call)) argv.push_back(w);
-  return ck::run(argv, "");
-}
-
-std::string generated(std::string_view call) {
-  const auto r = generate(call);
-  EXPECT_EQ(r.status.code, 0) << call << ": " << r.err;
-  return r.out;
-}
+const ck::testing::ProblemTools tools{"tree_tour", "tree_tour_validator", "tree_tour_gen"};
 
 std::vector<std::string> answers(std::string_view input) {
   const auto r = ck::testing::run_program("tree_tour_farthest", input);
   EXPECT_TRUE(r.status.success()) << r.err;
   return words(r.out);
-}
-
-std::vector<std::string> definition_calls() {
-  const YAML::Node root = YAML::LoadFile((ck::testing::source_dir() / "tree_tour" / "problem.yaml").string());
-  std::vector<std::string> calls;
-  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
-  for (const auto& g : root["tests"]["groups"])
-    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
-  return calls;
 }
 
 // One tree of a file, read back by the tests (the file is known to be valid).
@@ -106,12 +68,7 @@ std::vector<long long> distances(const Tree& tree, long long from) {
 // connect all n vertices. True when the file is valid.
 bool plain_check(const std::string& text) {
   if (text.empty() || text.back() != '\n') return false;
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
+  const auto lines = ck::testing::lines_of(text);
   auto number = [](const std::string& s, long long lo, long long hi, long long& v) {
     if (s.empty() || s.size() > 7 || (s[0] == '0' && s.size() > 1)) return false;
     if (!std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
@@ -143,16 +100,10 @@ bool plain_check(const std::string& text) {
   return line == lines.size();
 }
 
-struct Invalid {
-  std::string what;
-  std::string input;
-  std::string message;  // a part of the one line the validator must write
-};
-
 TEST(TreeTourValidator, RejectsEachBrokenRuleWithItsMessage) {
   std::string long_path = cat("2\n", limits::n_max, "\n");
   for (long long v = 1; v < limits::n_max; ++v) long_path += cat(v, " ", v + 1, "\n");
-  const std::vector<Invalid> cases = {
+  const std::vector<ck::testing::Invalid> cases = {
       {"empty file", "", "line 1, token 1: the input ends where t should be"},
       {"junk", "tree\n", "line 1, token 1 \"tree\": t is not a canonical"},
       {"t below its minimum", "0\n", "t = 0 is below 1 (t_min)"},
@@ -186,33 +137,28 @@ TEST(TreeTourValidator, RejectsEachBrokenRuleWithItsMessage) {
        cat("test 2: line ", limits::n_max + 2, ", token 1 \"1\": the sum of n reaches ", limits::n_max + 1, ", above ",
            limits::sum_n_max, " (sum_n_max)")},
   };
-  for (const auto& c : cases) {
-    const auto r = validate(c.input);
-    EXPECT_EQ(r.status.code, 43) << c.what;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
-  }
+  ck::testing::expect_rejected(tools, cases);
 }
 
 TEST(TreeTourValidator, AcceptsTheBoundsAndReportsWhichWereReached) {
   // One vertex: no edge, so no vertex number is seen at all.
-  auto r = validate("1\n1\n", true);
+  auto r = tools.validate("1\n1\n", true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 1 0\nvertex 0 0\nsum_n 1 0\n");
   // The largest tree, a path: n and the sum at their maximum.
   std::string big = cat("1\n", limits::n_max, "\n");
   for (long long v = limits::n_max; v > 1; --v) big += cat(v, " ", v - 1, "\n");
-  r = validate(big, true);
+  r = tools.validate(big, true);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "t 1 0\nn 0 1\nvertex 1 1\nsum_n 0 1\n");
   // The largest t, each test a path of three vertices (vertex 1 and vertex n both seen);
   // without --coverage nothing is printed.
   std::string many = cat(limits::t_max, "\n");
   for (long long i = 0; i < limits::t_max; ++i) many += "3\n2 1\n3 2\n";
-  r = validate(many);
+  r = tools.validate(many);
   EXPECT_EQ(r.status.code, 42) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(validate(many, true).out, "t 0 1\nn 0 0\nvertex 1 1\nsum_n 0 0\n");
+  EXPECT_EQ(tools.validate(many, true).out, "t 0 1\nn 0 0\nvertex 1 1\nsum_n 0 0\n");
 }
 
 // The tokens of a valid file, with the n of the test each stands in (0 for t).
@@ -254,10 +200,10 @@ std::vector<Token> tokens_of(const std::string& s) {
 // token, a number moved by one and changed bytes must get the plain check's verdict.
 TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
   const std::vector<std::string> bases = {
-      generated("many_small seed=201 t=30 n_max=9"),
-      generated("random seed=202 t=4 n_min=2 n_max=40"),
-      generated("offside seed=203 t=2 n=12"),
-      generated("example seed=1 which=2"),
+      tools.generated("many_small seed=201 t=30 n_max=9"),
+      tools.generated("random seed=202 t=4 n_min=2 n_max=40"),
+      tools.generated("offside seed=203 t=2 n=12"),
+      tools.generated("example seed=1 which=2"),
   };
   for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
   std::mt19937_64 rng(2025);
@@ -273,14 +219,8 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
     switch (kind) {
       case 0: {  // a whole line duplicated or removed
         const auto lines = std::count(s.begin(), s.end(), '\n');
-        std::size_t start = 0;
-        for (auto l = below(static_cast<std::size_t>(lines)); l > 0; --l) start = s.find('\n', start) + 1;
-        const std::size_t end = s.find('\n', start) + 1;
-        const std::string line = s.substr(start, end - start);
-        if (rng() & 1)
-          s.insert(start, line), what = "line duplicated";
-        else
-          s.erase(start, end - start), what = "line removed";
+        const std::size_t line = below(static_cast<std::size_t>(lines));
+        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
         broken = false;
         break;
       }
@@ -335,22 +275,13 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
         break;
       }
       default: {  // one byte changed to any other byte
-        const std::size_t i = below(s.size());
-        const char was = s[i];
-        do s[i] = static_cast<char>(below(256));
-        while (s[i] == was);
+        ck::testing::change_byte(s, rng);
         what = "byte changed";
         broken = false;
         break;
       }
     }
-    const auto r = validate(s);
-    if (broken) {
-      EXPECT_FALSE(plain_check(s)) << what << " in round " << round << ": the mutation was meant to break the file";
-      EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
-    } else {
-      EXPECT_EQ(r.status.code, plain_check(s) ? 42 : 43) << what << " in round " << round << ": " << r.err;
-    }
+    const auto r = ck::testing::expect_mutation_verdict(tools, s, broken, plain_check(s), what, round);
     (r.status.code == 43 ? rejected : kept_valid) += 1;
   }
   RecordProperty("rejected", rejected);
@@ -358,22 +289,7 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
 }
 
 TEST(TreeTourGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
-  std::set<std::string> reached;
-  for (const auto& call : definition_calls()) {
-    const auto g = generate(call);
-    ASSERT_EQ(g.status.code, 0) << call << ": " << g.err;
-    const auto v = validate(g.out, true);
-    ASSERT_EQ(v.status.code, 42) << call << ": " << v.err;
-    std::istringstream lines(v.out);
-    std::string bound;
-    int at_min = 0, at_max = 0;
-    while (lines >> bound >> at_min >> at_max) {
-      if (at_min) reached.insert(bound + " min");
-      if (at_max) reached.insert(bound + " max");
-    }
-  }
-  for (const char* b : {"t", "n", "vertex", "sum_n"})
-    for (const char* side : {" min", " max"}) EXPECT_TRUE(reached.count(b + std::string(side))) << b << side;
+  ck::testing::expect_calls_valid_reaching(tools, {"t", "n", "vertex", "sum_n"});
 }
 
 std::vector<long long> degrees(const Tree& tree) {
@@ -394,18 +310,18 @@ long long diameter(const Tree& tree) {
 
 TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
   // path: degrees at most 2, answer n - 1; star: one vertex of degree n - 1, answer 2n - 4.
-  for (const auto& tree : trees_of(generated("path seed=1 t=3 n=50"))) {
+  for (const auto& tree : trees_of(tools.generated("path seed=1 t=3 n=50"))) {
     const auto d = degrees(tree);
     EXPECT_LE(*std::max_element(d.begin(), d.end()), 2);
     EXPECT_EQ(diameter(tree), 49);
   }
-  EXPECT_EQ(answers(generated("star seed=1 t=2 n=40")), (std::vector<std::string>{"76", "76"}));
+  EXPECT_EQ(answers(tools.generated("star seed=1 t=2 n=40")), (std::vector<std::string>{"76", "76"}));
   // max_path and binary relabel=0 keep their construction order: the deepest recursion from 1.
-  EXPECT_EQ(generated("max_path seed=1 n=4"), "1\n4\n1 2\n2 3\n3 4\n");
-  EXPECT_EQ(generated("binary seed=1 n=5 relabel=0"), "1\n5\n1 2\n1 3\n2 4\n2 5\n");
+  EXPECT_EQ(tools.generated("max_path seed=1 n=4"), "1\n4\n1 2\n2 3\n3 4\n");
+  EXPECT_EQ(tools.generated("binary seed=1 n=5 relabel=0"), "1\n5\n1 2\n1 3\n2 4\n2 5\n");
   // caterpillar: without its leaves a path of `spine` vertices (the ends of the spine may be
   // leaves themselves); broom: a handle of `handle` vertices ending in a star, D = handle.
-  for (const auto& tree : trees_of(generated("caterpillar seed=2 t=3 n=60 spine=20"))) {
+  for (const auto& tree : trees_of(tools.generated("caterpillar seed=2 t=3 n=60 spine=20"))) {
     const auto d = degrees(tree);
     long long inner = 0;
     for (long long v = 1; v <= tree.n; ++v) inner += d[v] > 1 ? 1 : 0;
@@ -418,7 +334,7 @@ TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
     EXPECT_GE(diameter(tree), 19);
     EXPECT_LE(diameter(tree), 21);
   }
-  for (const auto& tree : trees_of(generated("broom seed=3 t=3 n=60 handle=25"))) {
+  for (const auto& tree : trees_of(tools.generated("broom seed=3 t=3 n=60 handle=25"))) {
     EXPECT_EQ(diameter(tree), 25);
     const auto d = degrees(tree);
     EXPECT_EQ(*std::max_element(d.begin(), d.end()), 60 - 25 + 1);
@@ -426,7 +342,7 @@ TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
   // offside: the answer is below 2(n - 1) minus the greatest distance from vertex 1.
   for (const auto& call : {"offside seed=4 t=50 n=6", "offside seed=5 t=20 n=200", "offside seed=6 n=5000 chain=4999",
                            "many_small seed=7 t=300 n_max=12"}) {
-    const std::string file = generated(call);
+    const std::string file = tools.generated(call);
     const auto got = answers(file);
     const auto trees = trees_of(file);
     ASSERT_EQ(got.size(), trees.size());
@@ -439,12 +355,12 @@ TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
     }
   }
   // many_small: t_max trees by default, of at most n_max vertices.
-  const auto small = trees_of(generated("many_small seed=8"));
+  const auto small = trees_of(tools.generated("many_small seed=8"));
   EXPECT_EQ(static_cast<long long>(small.size()), limits::t_max);
   for (const auto& tree : small) EXPECT_LE(tree.n, 8);
   // The same call gives the same bytes; another seed another test.
-  EXPECT_EQ(generated("random seed=3 t=20 n_max=50"), generated("random seed=3 t=20 n_max=50"));
-  EXPECT_NE(generated("random seed=3 t=20 n_max=50"), generated("random seed=4 t=20 n_max=50"));
+  EXPECT_EQ(tools.generated("random seed=3 t=20 n_max=50"), tools.generated("random seed=3 t=20 n_max=50"));
+  EXPECT_NE(tools.generated("random seed=3 t=20 n_max=50"), tools.generated("random seed=4 t=20 n_max=50"));
 }
 
 TEST(TreeTourGenerators, RefuseRequestsOutsideTheLimits) {
@@ -469,21 +385,7 @@ TEST(TreeTourGenerators, RefuseRequestsOutsideTheLimits) {
       {"nosuch seed=1", "unknown generator 'nosuch'"},
       {"", "usage: tree_tour_gen"},
   };
-  for (const auto& [call, message] : cases) {
-    const auto r = generate(call);
-    EXPECT_EQ(r.status.code, 2) << call;
-    EXPECT_EQ(r.out, "") << call;
-    EXPECT_NE(r.err.find(message), std::string::npos) << call << ": " << r.err;
-  }
-  const auto list = generate("--list");
-  EXPECT_EQ(list.status.code, 0);
-  for (const auto& call : definition_calls()) {
-    const std::string name = words(call)[0];
-    EXPECT_NE(list.out.find(name + " "), std::string::npos) << name;
-  }
-  const auto help = generate("--help");
-  EXPECT_EQ(help.status.code, 0);
-  EXPECT_NE(help.out.find("usage: tree_tour_gen GENERATOR seed=S"), std::string::npos);
+  ck::testing::expect_refused(tools, cases, "usage: tree_tour_gen GENERATOR seed=S");
 }
 
 }  // namespace
