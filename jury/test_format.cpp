@@ -27,6 +27,25 @@ std::optional<std::vector<long long>> tokens(std::string_view text) {
   return out;
 }
 
+// A file of t cases: the count, then each case as `read_case` takes it from the tokens
+// (advancing `at`); nullopt when the file is not in the layout.
+template <class ReadCase>
+std::optional<TestFile> read_cases(std::string_view text, ReadCase read_case) {
+  const auto v = tokens(text);
+  if (!v || v->empty() || (*v)[0] < 0) return std::nullopt;
+  std::size_t at = 1;
+  TestFile f;
+  for (long long c = 0; c < (*v)[0]; ++c) {
+    if (at >= v->size()) return std::nullopt;
+    const long long n = (*v)[at++];
+    const std::size_t left = v->size() - at;
+    auto tc = read_case(*v, at, n, left);
+    if (!tc) return std::nullopt;
+    f.cases.push_back(std::move(*tc));
+  }
+  return f;
+}
+
 std::string line(const std::vector<long long>& values) {
   std::string s;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -40,18 +59,13 @@ std::string line(const std::vector<long long>& values) {
 class PassesFormat final : public Format {
  public:
   std::optional<TestFile> parse(std::string_view text) const override {
-    const auto v = tokens(text);
-    if (!v || v->empty()) return std::nullopt;
-    std::size_t at = 1;
-    TestFile f;
-    for (long long c = 0; c < (*v)[0]; ++c) {
-      if (at >= v->size() || (*v)[at] < 0 || (*v)[at] > static_cast<long long>(v->size() - at - 1)) return std::nullopt;
-      const auto n = static_cast<std::size_t>((*v)[at++]);
+    return read_cases(text, [](const std::vector<long long>& v, std::size_t& at, long long n,
+                               std::size_t left) -> std::optional<TestCase> {
+      if (n < 0 || static_cast<unsigned long long>(n) > left) return std::nullopt;
       TestCase tc;
-      for (std::size_t k = 0; k < n; ++k) tc.items.push_back({(*v)[at++]});
-      f.cases.push_back(std::move(tc));
-    }
-    return f;
+      for (long long k = 0; k < n; ++k) tc.items.push_back({v[at++]});
+      return tc;
+    });
   }
   std::optional<std::string> print(const TestFile& f) const override {
     std::string s = std::to_string(f.cases.size()) + '\n';
@@ -81,19 +95,13 @@ class PassesFormat final : public Format {
 class TreeFormat final : public Format {
  public:
   std::optional<TestFile> parse(std::string_view text) const override {
-    const auto v = tokens(text);
-    if (!v || v->empty()) return std::nullopt;
-    std::size_t at = 1;
-    TestFile f;
-    for (long long c = 0; c < (*v)[0]; ++c) {
-      if (at >= v->size()) return std::nullopt;
-      const long long n = (*v)[at++];
-      if (n < 1 || 2 * static_cast<unsigned long long>(n - 1) > v->size() - at) return std::nullopt;
+    return read_cases(text, [](const std::vector<long long>& v, std::size_t& at, long long n,
+                               std::size_t left) -> std::optional<TestCase> {
+      if (n < 1 || static_cast<unsigned long long>(n - 1) > left / 2) return std::nullopt;
       TestCase tc;
-      for (long long k = 0; k + 1 < n; ++k, at += 2) tc.items.push_back({(*v)[at], (*v)[at + 1]});
-      f.cases.push_back(std::move(tc));
-    }
-    return f;
+      for (long long k = 0; k + 1 < n; ++k, at += 2) tc.items.push_back({v[at], v[at + 1]});
+      return tc;
+    });
   }
   std::optional<std::string> print(const TestFile& f) const override {
     std::string s = std::to_string(f.cases.size()) + '\n';
@@ -126,21 +134,15 @@ class TreeFormat final : public Format {
 class PairSplitFormat final : public Format {
  public:
   std::optional<TestFile> parse(std::string_view text) const override {
-    const auto v = tokens(text);
-    if (!v || v->empty()) return std::nullopt;
-    std::size_t at = 1;
-    TestFile f;
-    for (long long c = 0; c < (*v)[0]; ++c) {
-      if (at >= v->size()) return std::nullopt;
-      const long long n = (*v)[at++];
-      if (n < 0 || 4 * static_cast<unsigned long long>(n) > v->size() - at) return std::nullopt;
+    return read_cases(text, [](const std::vector<long long>& v, std::size_t& at, long long n,
+                               std::size_t left) -> std::optional<TestCase> {
+      if (n < 0 || static_cast<unsigned long long>(n) > left / 4) return std::nullopt;
       const auto items = static_cast<std::size_t>(2 * n);
       TestCase tc;
-      for (std::size_t k = 0; k < items; ++k) tc.items.push_back({(*v)[at + k], (*v)[at + items + k]});
+      for (std::size_t k = 0; k < items; ++k) tc.items.push_back({v[at + k], v[at + items + k]});
       at += 2 * items;
-      f.cases.push_back(std::move(tc));
-    }
-    return f;
+      return tc;
+    });
   }
   std::optional<std::string> print(const TestFile& f) const override {
     std::string s = std::to_string(f.cases.size()) + '\n';
