@@ -100,10 +100,7 @@ void check_parse(std::string_view line) {
           "an incomplete line parsed as complete", p);
     if (malformed) check(l.kind == pj::Line::Kind::malformed, "a malformed prefix became partial again", p);
     malformed = l.kind == pj::Line::Kind::malformed;
-    // Known: "? 0" cannot begin a well-formed line (a modulus of 0, or one with a leading
-    // zero), yet parse_line waits for more bytes (regressions/dialogue/hopeless_modulus_zero).
-    // Reported to the judge's owner, tolerated here.
-    if (p != "? 0") check(malformed == !can_begin(p), "partial/malformed differs from the grammar", p);
+    check(malformed == !can_begin(p), "partial/malformed differs from the grammar", p);
   }
   if (want.kind != pj::Line::Kind::malformed) check(!malformed, "a prefix of a well-formed line is malformed", line);
 }
@@ -307,17 +304,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       State chunked = runs[mode].end;
       check(chunked.bytes <= runs[0].end.bytes, "more bytes counted in pieces than in one");
       chunked.bytes = runs[0].end.bytes;
-      // Known: a malformed line seen in pieces fills shown() to exactly kShownBytes without
-      // marking it truncated, though more of the line follows (regressions/dialogue/
-      // long_malformed_line_truncation*). Reported to the judge's owner, tolerated here.
-      if (runs[0].end.truncated && !chunked.truncated && chunked.shown.size() == pj::kShownBytes)
-        chunked.truncated = true;
-      // Known: a residue that is both above the modulus and longer than 18 digits is reported
-      // as too long when the line comes whole, as not below the modulus (the fault its bytes
-      // show first) when it comes in pieces (regressions/dialogue/residue_error_order).
-      if (runs[0].end.error == "the residue has more than 18 digits" &&
-          chunked.error == "the residue is not below the modulus")
-        chunked.error = runs[0].end.error;
       if (!(chunked == runs[0].end))
         fail(mode == 1 ? "chunked feeding changed the outcome" : "byte-by-byte feeding changed the outcome",
              "in one piece: " + describe(runs[0].end) + "; in pieces: " + describe(runs[mode].end));

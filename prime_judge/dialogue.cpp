@@ -16,6 +16,7 @@ std::string_view verdict_name(Verdict v) {
     case Verdict::memory_limit_exceeded: return "memory limit exceeded";
     case Verdict::runtime_error: return "runtime error";
     case Verdict::output_limit_exceeded: return "output limit exceeded";
+    case Verdict::replies_not_read: return "replies not read";
   }
   return "?";
 }
@@ -32,6 +33,7 @@ int exit_code(Verdict v) {
     case Verdict::memory_limit_exceeded: return 8;
     case Verdict::runtime_error: return 9;
     case Verdict::output_limit_exceeded: return 10;
+    case Verdict::replies_not_read: return 12;
   }
   return kJudgeFailureExit;
 }
@@ -53,10 +55,15 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Step { ok, partial, bad };
 
+constexpr std::string_view kResidueNotBelow = "the residue is not below the modulus";
+
 // Reads the decimal number at s[i...]; `error` names what is wrong when the result is bad.
-// `ok` means the number is complete: a byte follows it or the line is complete.
+// `ok` means the number is complete: a byte follows it or the line is complete. Each fault is
+// caught at the digit that shows it, so a line reports the same fault whether it arrives whole
+// or in pieces: a number that reaches `below` (a residue reaching its modulus) is wrong at once,
+// since more digits only make it larger.
 Step number(std::string_view s, std::size_t& i, bool complete, const Field& f, std::uint64_t& value,
-            std::string_view& error) {
+            std::string_view& error, std::uint64_t below = 0) {
   const std::size_t start = i;
   value = 0;
   while (i < s.size() && digit(s[i])) {
@@ -70,6 +77,10 @@ Step number(std::string_view s, std::size_t& i, bool complete, const Field& f, s
     }
     value = value * 10 + static_cast<std::uint64_t>(s[i] - '0');
     ++i;
+    if (below != 0 && value >= below) {
+      error = kResidueNotBelow;
+      return Step::bad;
+    }
   }
   if (i == start && (i < s.size() || complete)) {
     error = f.missing;
@@ -104,6 +115,8 @@ Line parse_line(std::string_view s, bool complete) {
     out.kind = Line::Kind::answer;
     return out;
   }
+  // A modulus is at least 2 and has no leading zero, so its first digit cannot be 0.
+  if (i < s.size() && s[i] == '0') return bad("the modulus starts with 0");
   switch (number(s, i, complete, kModulus, out.m, error)) {
     case Step::bad: return bad(error);
     case Step::partial: return out;
@@ -112,11 +125,9 @@ Line parse_line(std::string_view s, bool complete) {
   if (i == s.size()) return bad(kModulus.after);  // the line is complete here
   if (s[i] != ' ') return bad(kModulus.after);
   if (out.m < 2) return bad("the modulus is below 2");
-  const std::size_t residue = ++i;
-  const Step step = number(s, i, complete, kResidue, out.r, error);
+  ++i;
+  const Step step = number(s, i, complete, kResidue, out.r, error, out.m);
   if (step == Step::bad) return bad(error);
-  // Digits only make a residue larger, so one that already reaches m is wrong however it ends.
-  if (i > residue && out.r >= out.m) return bad("the residue is not below the modulus");
   if (step == Step::partial) return out;
   if (i < s.size()) return bad(kResidue.after);
   out.kind = Line::Kind::query;
@@ -192,8 +203,10 @@ void Dialogue::collect(std::string_view bytes) {
   const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - bytes.data()) + 1 : bytes.size();
   const std::size_t room = kShownBytes - shown_.size();
   shown_.append(bytes.substr(0, std::min(take, room)));
+  // A full shown() without the line feed waits for one more byte: only a byte beyond it says
+  // that the line is longer than what is shown.
   if (take > room) shown_truncated_ = true;
-  if (nl || shown_.size() == kShownBytes) phase_ = Phase::done;
+  if (nl || take > room) phase_ = Phase::done;
 }
 
 void Dialogue::take_line(std::string_view line, std::string& replies) {
@@ -318,6 +331,17 @@ void Dialogue::end_of_output(bool cut) {
     ++lines_;
     if (transcript_) transcript_->line(partial_, false);
     fix(Verdict::malformed_line, partial_, "the last line has no line feed", false);
+  }
+  partial_.clear();
+  phase_ = Phase::done;
+}
+
+void Dialogue::replies_unread(std::size_t bound) {
+  if (phase_ == Phase::done) return;
+  if (!fixed_) {
+    fixed_ = Verdict::replies_not_read;
+    line_no_ = lines_;
+    unread_bound_ = bound;
   }
   partial_.clear();
   phase_ = Phase::done;

@@ -17,6 +17,9 @@
 //   wrong answer             an answer line whose number is not the hidden number
 //   output after answer      any byte after a right answer line
 //   output limit exceeded    more output bytes than the limit (bytes within it are judged first)
+//   replies not read         the program writes on while the judge holds more than a fixed
+//                            bound of replies it has not read (the judge's side finds this, as
+//                            its input pipe stays full; see session.h)
 // Otherwise the verdict waits for the program's end:
 //   time limit exceeded      the program is still running at the time limit
 //   memory limit exceeded    it failed (as below) on a refused allocation while a memory limit
@@ -27,7 +30,9 @@
 //   no answer                it ended with status 0 without an answer line
 // Bytes are judged by their order alone, never by when they arrive, so the same program on the
 // same hidden number gets the same verdict; only a verdict that is still open when the time
-// limit strikes depends on time.
+// limit strikes depends on time, and so does the point at which a program that does not read
+// its replies is stopped (a program keeping to the dialogue reads each reply before its next
+// line, so it never has more than one unread).
 // Tested by dialogue_test.
 #pragma once
 
@@ -53,8 +58,9 @@ enum class Verdict {
   memory_limit_exceeded,
   runtime_error,
   output_limit_exceeded,
+  replies_not_read,
 };
-inline constexpr int kVerdictCount = 10;
+inline constexpr int kVerdictCount = 11;
 
 std::string_view verdict_name(Verdict v);  // "accepted", "wrong answer", ...
 int exit_code(Verdict v);                  // 0 for accepted; 2 is kept for usage errors
@@ -109,6 +115,10 @@ class Dialogue {
   // The program's output has ended. `cut`: by the kill at the time limit, so an unfinished
   // last line is not judged (the time limit decides).
   void end_of_output(bool cut = false);
+  // The program has more than `bound` bytes of replies waiting that it does not read: the
+  // verdict is "replies not read" unless one is fixed already, and the dialogue ends.
+  void replies_unread(std::size_t bound);
+  std::size_t unread_bound() const { return unread_bound_; }
   // Whether more output can still change what is reported: false once the verdict is fixed
   // and its report complete, or after the end of output.
   bool wants_more() const { return phase_ != Phase::done; }
@@ -149,6 +159,7 @@ class Dialogue {
   std::string shown_;
   bool shown_truncated_ = false;
   std::string_view error_;
+  std::size_t unread_bound_ = 0;
 };
 
 // How the program ended, as the process side saw it.

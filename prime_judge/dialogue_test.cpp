@@ -68,14 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, JudgeGrammar, ::testing::Values(
     LineCase{"?  2", false, Kind::malformed, "expected the modulus"},
     LineCase{"? -5", false, Kind::malformed, "expected the modulus"},
     LineCase{"? +5", false, Kind::malformed, "expected the modulus"},
-    LineCase{"? 05", false, Kind::malformed, "leading zero in the modulus"},
-    LineCase{"? 00", false, Kind::malformed, "leading zero in the modulus"},
+    LineCase{"? 0", false, Kind::malformed, "the modulus starts with 0"},
+    LineCase{"? 05", false, Kind::malformed, "the modulus starts with 0"},
     LineCase{"? 5  3", false, Kind::malformed, "expected the residue"},
     LineCase{"? 5 03", false, Kind::malformed, "leading zero in the residue"},
     LineCase{"? 5\t3", false, Kind::malformed, "one space after the modulus"},
     LineCase{"? 1 ", false, Kind::malformed, "below 2"},
-    LineCase{"? 0 0", false, Kind::malformed, "below 2"},
+    LineCase{"? 0 0", false, Kind::malformed, "the modulus starts with 0"},
     LineCase{"? 5 7", false, Kind::malformed, "not below the modulus"},
+    LineCase{"? 5 1234567890123456789", false, Kind::malformed, "not below the modulus"},
+    LineCase{"? 123 1234", false, Kind::malformed, "not below the modulus"},
     LineCase{"? 10 10", false, Kind::malformed, "not below the modulus"},
     LineCase{"? 5 3 ", false, Kind::malformed, "line feed after the residue"},
     LineCase{"? 5 3\r", false, Kind::malformed, "line feed after the residue"},
@@ -113,6 +115,8 @@ struct Outcome {
   Verdict verdict;
   std::uint64_t queries, asked, line;
   std::string shown;
+  bool truncated;
+  std::string error;
   bool operator==(const Outcome&) const = default;
 };
 
@@ -124,7 +128,8 @@ Outcome play(std::string_view stream, std::size_t chunk = 0, Settings settings =
   if (chunk == 0) chunk = stream.size() + 1;
   for (std::size_t at = 0; at < stream.size() && d.wants_more(); at += chunk) d.feed(stream.substr(at, chunk), replies);
   if (d.wants_more()) d.end_of_output();
-  return {replies, d.fixed(), prime_judge::decide(d, end), d.queries(), d.asked(), d.line_number(), d.shown()};
+  return {replies,          d.fixed(), prime_judge::decide(d, end), d.queries(),          d.asked(),
+          d.line_number(), d.shown(), d.shown_truncated(),          std::string(d.error())};
 }
 
 struct VerdictCase {
@@ -237,6 +242,17 @@ TEST(JudgeRule, SameBytesGiveTheSameOutcomeInAnyChunking) {
       "? 2 1\n? 2 1\n? 2 1\n? 2 1\n",
       "? 2 1\n! 1",
       "? 2 1\n? 3 7 and more\n",
+      "? 0 1\n",
+      "? 05 1\n",
+      "? 5 1234567890123456789\n",
+      // Malformed lines around the 64 bytes shown: 63 bytes and the line feed, 64 and the line
+      // feed, and longer.
+      "? x" + std::string(60, 'z') + "\n",
+      "? x" + std::string(61, 'z') + "\n",
+      "? x" + std::string(61, 'z'),
+      "? x" + std::string(200, 'z') + "\n",
+      "! 19\n" + std::string(63, 'z') + "\n",
+      "! 19\n" + std::string(64, 'z') + "\n",
   };
   Settings s;
   s.query_limit = 3;
@@ -244,6 +260,31 @@ TEST(JudgeRule, SameBytesGiveTheSameOutcomeInAnyChunking) {
     const Outcome whole = play(stream, 0, s);
     for (std::size_t chunk : {1, 2, 3, 5, 7}) EXPECT_EQ(play(stream, chunk, s), whole) << stream << " in chunks of " << chunk;
   }
+}
+
+TEST(JudgeRule, RepliesLeftUnreadEndTheDialogueUnlessAVerdictIsFixed) {
+  FixedPrime hidden(19);
+  Dialogue d(hidden, {});
+  std::string replies;
+  d.feed("? 2 1\n? 2 1\n? 2", replies);
+  d.replies_unread(4);
+  EXPECT_EQ(d.fixed(), Verdict::replies_not_read);
+  EXPECT_FALSE(d.wants_more());
+  EXPECT_EQ(prime_judge::decide(d, ended(false, true, false)), Verdict::replies_not_read);
+  prime_judge::RunFacts facts;
+  EXPECT_EQ(prime_judge::make_report(d, facts, "fixed").detail,
+            "the program went on writing with more than 4 bytes of replies unread (after 2 queries)");
+
+  // Counting on past the query limit: the verdict stays, only the counting ends.
+  Settings s;
+  s.query_limit = 1;
+  s.count_past_limit = true;
+  Dialogue counting(hidden, s);
+  counting.feed("? 2 1\n? 2 1\n? 2 1\n", replies);
+  counting.replies_unread(4);
+  EXPECT_EQ(counting.fixed(), Verdict::query_limit_exceeded);
+  EXPECT_EQ(counting.asked(), 3u);
+  EXPECT_FALSE(counting.wants_more());
 }
 
 TEST(JudgeReplies, AreOneTokenPerQueryInTheChosenForm) {

@@ -95,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JudgeVerdicts, ::testing::Values(
     Case{"floods_within_the_query_limit", {"--x", "19"}, {"flood"}, "query limit exceeded", 3, "query 1001"},
     Case{"floods_without_a_query_limit", {"--x", "19", "--queries", "0", "--output-limit", "1000000"}, {"flood"},
          "output limit exceeded", 10, "more than 1000000 bytes"},
-    Case{"never_reads", {"--x", "5", "--queries", "0"}, {"no-read", "200000", "5"}, "accepted", 0, "after 200000 queries"},
+    Case{"reads_late_within_the_bound", {"--x", "5", "--queries", "0"}, {"no-read", "200000", "5"}, "accepted", 0,
+         "after 200000 queries"},
+    Case{"never_reads", {"--x", "5", "--queries", "0"}, {"no-read", "1000000", "5"}, "replies not read", 12,
+         "went on writing with more than 1048576 bytes of replies unread"},
     Case{"floods_stderr", {"--x", "19"}, {"stderr-flood"}, "accepted", 0, "x = 19"},
     Case{"adaptive_correct", {"--adaptive"}, {"correct"}, "accepted", 0, "found after"},
     Case{"adaptive_wrong", {"--adaptive"}, {"wrong"}, "wrong answer", 1, "answered 4, but x = 3"},
@@ -216,7 +219,7 @@ TEST(Judge, ProgramThatCannotStartIsAJudgeFailure) {
 TEST(Judge, HelpListsTheOptionsAndExitCodes) {
   const ck::RunResult r = ck::run({bin("prime_judge"), "--help"}, "");
   EXPECT_EQ(r.status.code, 0);
-  for (const char* s : {"--adaptive", "--pad-replies", "--yes-reply", "--primes A..B", "Exit status", "10  output limit exceeded"})
+  for (const char* s : {"--adaptive", "--pad-replies", "--yes-reply", "--primes A..B", "Exit status", "10  output limit exceeded", "12  replies not read"})
     EXPECT_NE(r.out.find(s), std::string::npos) << s;
 }
 
@@ -343,7 +346,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, JudgeHostile, ::testing::Values(
     Hostile{"hang_with_child_beyond_the_limit", {"--x", "19", "--time", "1"}, {"hang-with-child", "PIDS"},
             "time limit exceeded", 7, 10},
     Hostile{"flood_cut_at_the_time_limit", {"--x", "19", "--queries", "0", "--output-limit", "0", "--time", "0.5"},
-            {"flood"}, "time limit exceeded", 7, 10, 0, 0, false, 5},
+            {"flood-reading"}, "time limit exceeded", 7, 10, 0, 0, false, 5},
+    Hostile{"flood_without_reading", {"--x", "19", "--queries", "0", "--output-limit", "0", "--time", "5"},
+            {"flood"}, "replies not read", 12, 10, 0, 0, false, 5},
     Hostile{"line_cut_at_the_time_limit", {"--x", "19", "--time", "0.5"}, {"half-line"}, "time limit exceeded", 7, 10},
     Hostile{"sigterm_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGTERM, 10, SIGTERM, 2},
     Hostile{"sigint_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGINT, 10, SIGINT, 2},

@@ -235,8 +235,9 @@ up to 1 MiB of it waits while the judge's stderr is slow, and what the judge's s
 take for 0.25 s is dropped, so it never holds the program up. The program runs in a process
 group of its own, which the judge ends when the program ends, is killed or has its verdict; a
 descendant that left the group is ended after the run. Replies the program has not read are
-held up to 1 MiB beyond its input pipe: past that the judge reads no more of its output until
-it reads, so a program that never reads its replies is stopped at the time limit. A program
+held up to 1 MiB beyond its input pipe: past that the program is stopped with the verdict
+"replies not read" (a program that reads each reply before its next line never has more than
+one unread). A program
 that cannot even be loaded under --memory could not be started (exit status 11).
 
 Exit status (a single run):
@@ -246,6 +247,7 @@ Exit status (a single run):
   3  query limit exceeded       9  runtime error
   4  malformed line            10  output limit exceeded
   5  no answer                 11  the program could not be started (or another judge failure)
+                               12  replies not read
 Exit status (a sweep): 0 when every run was accepted, 1 when some run was not, 2 and 11 as above.
 Stopped by SIGINT or SIGTERM, the judge first ends the program (every program, in a sweep) and
 then exits with 128 + the signal: 130 or 143.

@@ -56,6 +56,9 @@ std::string detail_for(const Report& r, const Dialogue& d, const RunFacts& f) {
       return r.status + " after " + q + tail;
     case Verdict::output_limit_exceeded:
       return "the program wrote more than " + std::to_string(d.settings().output_limit) + " bytes (after " + q + ")";
+    case Verdict::replies_not_read:
+      return "the program went on writing with more than " + std::to_string(d.unread_bound()) +
+             " bytes of replies unread (after " + q + ")";
   }
   return {};
 }

@@ -477,10 +477,13 @@ Report judge_run(std::span<const std::string> argv, Hidden& hidden, const Settin
       }
     }
     if (sent < pending.size()) {
-      // The pipe to the program is full: wait until it reads, or writes while we hold few
-      // enough of its replies.
-      const bool full = pending.size() - sent > kUnreadReplyBytes;
-      pollfd fds[2] = {{full ? -1 : out, POLLIN, 0}, {in, POLLOUT, 0}};
+      // The pipe to the program is full. Past the bound the program is not reading its
+      // replies: that ends the dialogue. Below it, wait until it reads or writes.
+      if (pending.size() - sent > kUnreadReplyBytes) {
+        dialogue.replies_unread(kUnreadReplyBytes);
+        continue;
+      }
+      pollfd fds[2] = {{out, POLLIN, 0}, {in, POLLOUT, 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno != EINTR) break;
         if (watch.stop && !draining) start_draining();

@@ -11,9 +11,9 @@
 // one non-blocking write; only when a reply does not fit in the pipe (the program stopped
 // reading) does it wait for either direction with poll(), so a program that floods, never
 // reads, never flushes or exits early cannot block it. Replies the program has not read are
-// held up to kUnreadReplyBytes; past that the judge reads no more of its output until it reads,
-// so a program that never reads its replies waits, as it would on a bare pipe, until the time
-// limit. A watchdog thread, shared by every run of the process, kills a program's group at its
+// held up to kUnreadReplyBytes; past that the program is stopped with the verdict "replies not
+// read", so a program that never reads its replies costs neither memory nor the time limit.
+// A watchdog thread, shared by every run of the process, kills a program's group at its
 // time limit or once the program has ended, and then wakes the run if it is still waiting for
 // output that only an escaped descendant could write. It also drains the program's standard
 // error, keeping the last line for the report, and passes it on to ours when asked without
@@ -40,7 +40,7 @@ struct Limits {
 };
 
 // Bytes of replies written for the program but not yet taken by it (beyond what its input pipe
-// holds) after which the judge stops reading its output.
+// holds) past which it is stopped with the verdict "replies not read".
 inline constexpr std::size_t kUnreadReplyBytes = std::size_t{1} << 20;
 
 // Starts the shared watchdog thread now, before the caller pins itself to one CPU, so that the
