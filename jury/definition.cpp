@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,27 +52,86 @@ namespace {
 
 std::string end_text(const BoundEnd& e) { return e.value ? std::to_string(*e.value) : e.ref; }
 
+bool lower(char c) { return c >= 'a' && c <= 'z'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// [a-z_][a-z0-9_]*
+bool is_name(std::string_view s) {
+  return !s.empty() && (lower(s[0]) || s[0] == '_') &&
+         std::all_of(s.begin(), s.end(), [](char c) { return lower(c) || digit(c) || c == '_'; });
+}
+
+// -?(0|[1-9][0-9]*)
+bool is_integer(std::string_view s) {
+  if (s.starts_with('-')) s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), digit) && (s.size() == 1 || s[0] != '0');
+}
+
+// [a-z0-9]+
+bool is_package(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return lower(c) || digit(c); });
+}
+
+// 8-4-4-4-12 lower-case hexadecimal digits
+bool is_uuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !(digit(s[i]) || (s[i] >= 'a' && s[i] <= 'f'))) return false;
+  }
+  return true;
+}
+
+// One "{{...}}" of a statement: where it starts, its length, what is inside.
+struct Placeholder {
+  std::size_t at, length;
+  std::string_view inner;
+};
+
+// Every "{{TEXT}}" with no '}' in TEXT, left to right.
+std::vector<Placeholder> placeholders(std::string_view s) {
+  std::vector<Placeholder> out;
+  for (std::size_t from = 0;;) {
+    const std::size_t open = s.find("{{", from);
+    if (open == std::string_view::npos) return out;
+    const std::size_t close = s.find('}', open + 2);
+    if (close == std::string_view::npos) return out;
+    if (close + 1 < s.size() && s[close + 1] == '}') {
+      out.push_back({open, close + 2 - open, s.substr(open + 2, close - open - 2)});
+      from = close + 2;
+    } else {
+      from = open + 1;
+    }
+  }
+}
+
+// "BOUND_min" or "BOUND_max": the bound and the side; nothing otherwise.
+std::optional<std::pair<std::string, bool>> bound_side(std::string_view inner) {
+  const bool min = inner.ends_with("_min"), max = inner.ends_with("_max");
+  if (!min && !max) return std::nullopt;
+  const std::string_view name = inner.substr(0, inner.size() - 4);
+  if (!is_name(name)) return std::nullopt;
+  return std::pair{std::string(name), min};
+}
+
 }  // namespace
 
 std::string Definition::statement_text() const {
-  static const std::regex placeholder(R"(\{\{([a-z_][a-z0-9_]*)_(min|max)\}\})");
   std::string out;
-  auto it = statement.cbegin();
-  for (std::sregex_iterator m(statement.begin(), statement.end(), placeholder), end; m != end; ++m) {
-    out.append(it, statement.cbegin() + m->position());
-    const Bound* b = bound((*m)[1].str());
-    const auto& side = (*m)[2].str() == "min" ? b->min : b->max;
-    out += end_text(*side);  // load_definition made sure every placeholder has its value
-    it = statement.cbegin() + m->position() + m->length();
+  std::size_t done = 0;
+  for (const Placeholder& p : placeholders(statement)) {
+    const auto side = bound_side(p.inner);
+    if (!side) continue;
+    out.append(statement, done, p.at - done);
+    const Bound* b = bound(side->first);
+    out += end_text(*(side->second ? b->min : b->max));  // load_definition made sure every placeholder has its value
+    done = p.at + p.length;
   }
-  out.append(it, statement.cend());
+  out.append(statement, done);
   return out;
 }
 
 namespace {
-
-const std::regex kName("[a-z_][a-z0-9_]*");
-const std::regex kInteger("-?(0|[1-9][0-9]*)");
 
 // Reads one file; every check knows the node it is about, for the line of the message.
 class Loader {
@@ -98,10 +160,10 @@ class Loader {
                     "validator", "generator", "programs", "tests", "stress", "divergences"});
     d.name = text(root, "name");
     d.package = text(root, "package");
-    if (!std::regex_match(d.package, std::regex("[a-z0-9]+")))
+    if (!is_package(d.package))
       fail(root["package"], "package", "'" + d.package + "' is not [a-z0-9]+");
     d.uuid = text(root, "uuid");
-    if (!std::regex_match(d.uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
+    if (!is_uuid(d.uuid))
       fail(root["uuid"], "uuid", "'" + d.uuid + "' is not a lower-case UUID (8-4-4-4-12 hexadecimal digits)");
     d.type = text(root, "type");
     if (d.type != "batch" && d.type != "interactive")
@@ -170,12 +232,12 @@ class Loader {
   }
   std::string name_field(const YAML::Node& map, const std::string& key, const std::string& path) {
     const std::string s = text(map, key, path);
-    if (!std::regex_match(s, kName)) fail(map[key], join(path, key), "'" + s + "' is not a lower-case name");
+    if (!is_name(s)) fail(map[key], join(path, key), "'" + s + "' is not a lower-case name");
     return s;
   }
   long long integer(const YAML::Node& n, const std::string& key, long long lo, long long hi) {
     const std::string s = scalar(n, key);
-    if (!std::regex_match(s, kInteger)) fail(n, key, "'" + s + "' is not an integer");
+    if (!is_integer(s)) fail(n, key, "'" + s + "' is not an integer");
     long long v = 0;
     try {
       v = std::stoll(s);
@@ -211,7 +273,7 @@ class Loader {
       Bound b;
       b.name = kv.first.as<std::string>();
       const std::string key = "limits." + b.name;
-      if (!std::regex_match(b.name, kName)) fail(kv.first, key, "'" + b.name + "' is not a lower-case name");
+      if (!is_name(b.name)) fail(kv.first, key, "'" + b.name + "' is not a lower-case name");
       if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with min, max and doc");
       keys(kv.second, key, {"min", "max", "doc"});
       for (const char* side : {"min", "max"}) {
@@ -219,9 +281,9 @@ class Loader {
         if (!v) continue;
         const std::string s = scalar(v, key + "." + side);
         BoundEnd e;
-        if (std::regex_match(s, kInteger))
+        if (is_integer(s))
           e.value = integer(v, key + "." + side, LLONG_MIN, LLONG_MAX);
-        else if (std::regex_match(s, kName))
+        else if (is_name(s))
           e.ref = s;
         else
           fail(v, key + "." + side, "'" + s + "' is neither an integer nor the name of a bound");
@@ -282,16 +344,14 @@ class Loader {
   }
 
   void check_statement(const YAML::Node& at, const Definition& d) {
-    static const std::regex any(R"(\{\{([^}]*)\}\})");
-    static const std::regex placeholder(R"(([a-z_][a-z0-9_]*)_(min|max))");
-    for (std::sregex_iterator m(d.statement.begin(), d.statement.end(), any), end; m != end; ++m) {
-      std::smatch p;
-      const std::string inner = (*m)[1].str();
-      if (!std::regex_match(inner, p, placeholder))
-        fail(at, "statement", "{{" + inner + "}} is not {{BOUND_min}} or {{BOUND_max}}");
-      const Bound* b = d.bound(p[1].str());
-      if (!b) fail(at, "statement", "{{" + inner + "}} names '" + p[1].str() + "', which is not a bound");
-      if (!(p[2].str() == "min" ? b->min : b->max)) fail(at, "statement", "{{" + inner + "}}: the bound has no " + p[2].str());
+    for (const Placeholder& p : placeholders(d.statement)) {
+      const std::string inner(p.inner);
+      const auto side = bound_side(p.inner);
+      if (!side) fail(at, "statement", "{{" + inner + "}} is not {{BOUND_min}} or {{BOUND_max}}");
+      const Bound* b = d.bound(side->first);
+      if (!b) fail(at, "statement", "{{" + inner + "}} names '" + side->first + "', which is not a bound");
+      const char* name = side->second ? "min" : "max";
+      if (!(side->second ? b->min : b->max)) fail(at, "statement", "{{" + inner + "}}: the bound has no " + name);
     }
   }
 
@@ -310,7 +370,7 @@ class Loader {
     std::istringstream in(c.text);
     std::string word;
     if (!(in >> c.generator)) fail(n, key, "an empty generator call");
-    if (!std::regex_match(c.generator, kName)) fail(n, key, "'" + c.generator + "' is not a generator name");
+    if (!is_name(c.generator)) fail(n, key, "'" + c.generator + "' is not a generator name");
     while (in >> word) {
       const auto eq = word.find('=');
       if (eq == std::string::npos || eq == 0 || eq + 1 == word.size())
@@ -343,7 +403,9 @@ class Loader {
     for (const auto& kv : groups) {
       const std::string name = kv.first.as<std::string>();
       const std::string key = "tests.groups." + name;
-      if (!std::regex_match(name, std::regex("[a-z0-9_]+")) || name == "sample")
+      const bool group_name =
+          !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return lower(c) || digit(c) || c == '_'; });
+      if (!group_name || name == "sample")
         fail(kv.first, key, "'" + name + "' is not a group name ([a-z0-9_]+, not sample)");
       d.groups.push_back(group(kv.second, name, key, false));
     }
@@ -366,7 +428,7 @@ class Loader {
     for (const auto& kv : map) {
       const std::string name = kv.first.as<std::string>();
       const std::string key = "programs." + name;
-      if (!std::regex_match(name, kName)) fail(kv.first, key, "'" + name + "' is not a lower-case name");
+      if (!is_name(name)) fail(kv.first, key, "'" + name + "' is not a lower-case name");
       if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with expected and why");
       keys(kv.second, key, {"expected", "groups", "why"});
       Expectation e;
