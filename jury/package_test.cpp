@@ -6,8 +6,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "export.h"
 #include "export_bundle.h"
@@ -352,8 +352,20 @@ INSTANTIATE_TEST_SUITE_P(Problems, ExportedProblem, ::testing::Values("passes", 
 struct Broken {
   const char* name;
   std::function<void(const fs::path&)> breaks;
-  const char* line;  // a regular expression one stderr line must match
+  const char* line;  // a pattern one stderr line must hold, '*' standing for any text
 };
+
+// Whether `text` is `pattern` with each '*' replaced by some text.
+bool glob_match(std::string_view text, std::string_view pattern) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return text == pattern;
+  if (!text.starts_with(pattern.substr(0, star))) return false;
+  text.remove_prefix(star);
+  pattern.remove_prefix(star + 1);
+  for (std::size_t skip = 0; skip <= text.size(); ++skip)
+    if (glob_match(text.substr(skip), pattern)) return true;
+  return false;
+}
 
 void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
   std::string t = slurp(file);
@@ -382,9 +394,9 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
       {"a required key removed", [](const fs::path& p) { replace_in(p / "problem.yaml", "uuid:", "# uuid:"); },
        R"(passes/problem.yaml: the required key 'uuid' is missing)"},
       {"an unknown key", [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:", "author: someone\nlimits:"); },
-       R"(passes/problem.yaml:\d+: unknown key 'author')"},
+       R"(passes/problem.yaml:*: unknown key 'author')"},
       {"an unknown limit", [](const fs::path& p) { replace_in(p / "problem.yaml", "  memory:", "  stack: 64\n  memory:"); },
-       R"(passes/problem.yaml:\d+: unknown key 'limits.stack')"},
+       R"(passes/problem.yaml:*: unknown key 'limits.stack')"},
       {"a missing folder", [](const fs::path& p) { fs::remove_all(p / "input_validators"); },
        R"(passes/input_validators: missing)"},
       {"a missing answer", [](const fs::path& p) { fs::remove(p / "data/secret/small/01-exhaustive_small.ans"); },
@@ -395,7 +407,7 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
        [](const fs::path& p) {
          fs::rename(p / "submissions/run_time_error/passes_segment_bisect.cpp", p / "submissions/accepted/passes_segment_bisect.cpp");
        },
-       R"(passes/submissions/accepted/passes_segment_bisect.cpp: RTE on secret/over_capacity/01-max_random .*its folder accepted/ permits only \[AC\])"},
+       R"(passes/submissions/accepted/passes_segment_bisect.cpp: RTE on secret/over_capacity/01-max_random *its folder accepted/ permits only [AC])"},
       {"a verdict folder with no rules",
        [](const fs::path& p) {
          fs::create_directories(p / "submissions/acepted");
@@ -407,13 +419,13 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
          fs::create_directories(p / "submissions/wrong_answer");
          fs::rename(p / "submissions/accepted/passes_segment_tree.cpp", p / "submissions/wrong_answer/passes_segment_tree.cpp");
        },
-       R"(passes/submissions/wrong_answer/passes_segment_tree.cpp: no test is \[WA\] as its folder wrong_answer/ requires)"},
+       R"(passes/submissions/wrong_answer/passes_segment_tree.cpp: no test is [WA] as its folder wrong_answer/ requires)"},
       {"a validator that accepts an invalid input",
        [](const fs::path& p) { replace_in(validator_source(p), "int main(", "int main() { return 42; }\nint old_main("); },
-       R"(passes/data/invalid_input/\d\d-[a-z_]+\.in: an invalid input that every input validator accepts \(exit 42\))"},
+       R"(passes/data/invalid_input/*-*.in: an invalid input that every input validator accepts (exit 42))"},
       {"a validator that exits with another code",
        [](const fs::path& p) { replace_in(validator_source(p), "int main(", "int main() { return 0; }\nint old_main("); },
-       R"(passes/input_validators/passes_validator: exit status 0 on data/.* \(a validator exits with 42 or 43\))"},
+       R"(passes/input_validators/passes_validator: exit status 0 on data/* (a validator exits with 42 or 43))"},
       {"a submission that needs a compiler flag",
        [](const fs::path& p) {
          spit(p / "submissions/accepted/vector_sum.cpp",
@@ -421,7 +433,7 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
               "int main() {\n  __m256i v = _mm256_set1_epi32(1);\n  v = _mm256_add_epi32(v, v);\n"
               "  std::printf(\"%d\\n\", _mm256_extract_epi32(v, 0));\n}\n");
        },
-       R"(passes/submissions/accepted/vector_sum.cpp: does not compile with g\+\+ -O2 -std=gnu\+\+20: .*error.*)"},
+       R"(passes/submissions/accepted/vector_sum.cpp: does not compile with g++ -O2 -std=gnu++20: *error*)"},
       {"a time limit off the resolution",
        [](const fs::path& p) { replace_in(p / "problem.yaml", "  time_resolution: 1.0", "  time_limit: 1.5\n  time_resolution: 1.0"); },
        R"(passes/problem.yaml: time_limit 1.5 is not a multiple of time_resolution 1)"},
@@ -438,10 +450,10 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
     b.breaks(copy);
     const auto r = jury({"check-package", copy.string(), "--cache", compile_cache().string()});
     EXPECT_EQ(r.status.code, 1) << r.out << r.err;
-    const std::regex line(std::string(".*") + b.line + ".*");
+    const std::string line = std::string("*") + b.line + "*";
     bool found = false;
     std::istringstream err(r.err);
-    for (std::string l; std::getline(err, l);) found = found || std::regex_match(l, line);
+    for (std::string l; std::getline(err, l);) found = found || glob_match(l, line);
     EXPECT_TRUE(found) << "no line matches " << b.line << " in:\n" << r.err;
   }
 }

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "testing.h"
@@ -23,8 +22,24 @@ ck::RunResult jury(std::vector<std::string> args) {
 }
 
 // The report without its time figures, which differ from run to run.
+// Each "DIGITS.DIGIT s" becomes "T s".
 std::string without_times(const std::string& s) {
-  return std::regex_replace(s, std::regex(R"(\d+\.\d s)"), "T s");
+  auto digit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t j = i;
+    while (digit(j)) ++j;
+    if (j == i) {
+      out += s[i++];
+    } else if (j + 3 < s.size() && s[j] == '.' && digit(j + 1) && s[j + 2] == ' ' && s[j + 3] == 's') {
+      out += "T s";
+      i = j + 4;
+    } else {
+      out.append(s, i, j - i);
+      i = j;
+    }
+  }
+  return out;
 }
 
 std::string section(const std::string& out, const std::string& from) {
