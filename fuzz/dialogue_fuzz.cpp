@@ -10,7 +10,9 @@
 //    the configured form, and each is the truth about the hidden number: for a fixed prime x
 //    "x mod m == r"; for the adversary, the prime it names at the end agrees with every reply;
 //  - decide() for every ProgramEnd: a fixed verdict stands, otherwise the program's ending
-//    decides, and accepted means the right answer was given.
+//    decides, and accepted means the right answer was given;
+//  - replies_unread() at a point the seed picks: a fixed verdict stands, otherwise the verdict
+//    is "replies not read", and the dialogue is over.
 // Input layout: byte 0 query limit (low 3 bits), padded replies (bit 3), counting past the
 // limit (bit 4), yes token (bits 5-6); byte 1 output limit (0: none, 255: the default); byte 2
 // the hidden number (bit 7: the adversary, else one of a list of primes); byte 3 the seed of
@@ -309,6 +311,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "in one piece: " + describe(runs[0].end) + "; in pieces: " + describe(runs[mode].end));
       check(runs[mode].replies == runs[0].replies, "chunked feeding changed the replies");
     }
+  }
+
+  // The judge's side may end the dialogue at any point for replies left unread: a verdict
+  // already fixed stands, otherwise it becomes "replies not read"; nothing changes afterwards.
+  {
+    pj::FixedPrime hidden(c.x);
+    pj::Dialogue d(hidden, c.settings);
+    std::string replies;
+    const std::size_t cut = c.seed % (out.size() + 1);
+    d.feed(out.substr(0, cut), replies);
+    const std::optional<pj::Verdict> before = d.fixed();
+    const bool open = d.wants_more();
+    d.replies_unread(4096);
+    const std::optional<pj::Verdict> want = open && !before ? std::optional(pj::Verdict::replies_not_read) : before;
+    check(d.fixed() == want, "unread replies changed a fixed verdict, or gave none");
+    check(!d.wants_more() && !d.replying(), "still open after replies were left unread");
+    const State after = state(d);
+    const std::size_t had = replies.size();
+    d.feed(out.substr(cut), replies);
+    d.end_of_output();
+    check(state(d) == after && replies.size() == had, "a change after the dialogue ended for unread replies");
   }
   return 0;
 }
