@@ -237,8 +237,8 @@ group of its own, which the judge ends when the program ends, is killed or has i
 descendant that left the group is ended after the run. Replies the program has not read are
 held up to 1 MiB beyond its input pipe: past that the program is stopped with the verdict
 "replies not read" (a program that reads each reply before its next line never has more than
-one unread). A program
-that cannot even be loaded under --memory could not be started (exit status 11).
+one unread). A program that cannot even be loaded under --memory could not be started (exit
+status 11).
 
 Exit status (a single run):
   0  accepted                   6  output after answer
