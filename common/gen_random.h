@@ -172,6 +172,32 @@ inline std::vector<long long> sizes(Random& rng, long long count, long long lo, 
   return out;
 }
 
+// A problem's size bounds, from its limits header.
+struct SizeLimits {
+  long long t_max, n_min, n_max, sum_n_max;
+};
+
+// One large test among t - 1 small ones (n drawn in 1..small_max), half of them before it and
+// half after: what a large test leaves behind must not reach a later one. Reads t, small_max
+// and n; `make(rng, n)` makes one test; `tests` names them in the refusal ("tests", "trees").
+template <class Make>
+auto big_among_small(Args& args, Random& rng, const SizeLimits& lim, std::string_view tests, Make make) {
+  const long long t = args.integer("t", 21, 2, lim.t_max, "2..t_max");
+  const long long small = args.integer("small_max", 10, lim.n_min, lim.n_max, "n_min..n_max");
+  const long long room = lim.sum_n_max - (t - 1) * small;
+  const long long n = args.integer("n", std::min(lim.n_max, room), lim.n_min, lim.n_max, "n_min..n_max");
+  args.done();
+  if (n > room)
+    args.refuse("n=" + std::to_string(n) + " with " + std::to_string(t - 1) + " " + std::string(tests) +
+                " of up to small_max=" + std::to_string(small) + " exceeds sum_n_max = " + std::to_string(lim.sum_n_max));
+  std::vector<decltype(make(rng, n))> out;
+  for (long long k = 0; k < t; ++k) {
+    const long long size = k == t / 2 ? n : rng.uniform(1, small);
+    out.push_back(make(rng, size));
+  }
+  return out;
+}
+
 // One generator of a program's table: its name, its parameters and what it makes, and the
 // routine that makes the file (of whatever type the program writes).
 template <class File>

@@ -72,6 +72,11 @@ bool is_package(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return lower(c) || digit(c); });
 }
 
+// [a-z0-9_]+
+bool is_group_name(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return lower(c) || digit(c) || c == '_'; });
+}
+
 // 8-4-4-4-12 lower-case hexadecimal digits
 bool is_uuid(std::string_view s) {
   if (s.size() != 36) return false;
@@ -403,9 +408,7 @@ class Loader {
     for (const auto& kv : groups) {
       const std::string name = kv.first.as<std::string>();
       const std::string key = "tests.groups." + name;
-      const bool group_name =
-          !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return lower(c) || digit(c) || c == '_'; });
-      if (!group_name || name == "sample")
+      if (!is_group_name(name) || name == "sample")
         fail(kv.first, key, "'" + name + "' is not a group name ([a-z0-9_]+, not sample)");
       d.groups.push_back(group(kv.second, name, key, false));
     }

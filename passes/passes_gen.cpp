@@ -247,21 +247,10 @@ std::vector<Values> repeats(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
-// One large test among t - 1 small ones (n drawn in 1..small_max, collectable), half of
-// them before it and half after: what a large test leaves behind must not reach a later one.
+// One large test among small ones, all collectable.
 std::vector<Values> big_among_small(gen::Args& args, gen::Random& rng) {
-  const long long t = args.integer("t", 21, 2, limits::t_max, "2..t_max");
-  const long long small = args.integer("small_max", 10, limits::n_min, limits::n_max, "n_min..n_max");
-  const long long room = limits::sum_n_max - (t - 1) * small;
-  const long long n = args.integer("n", std::min(limits::n_max, room), limits::n_min, limits::n_max, "n_min..n_max");
-  args.done();
-  if (n > room)
-    args.refuse("n=" + std::to_string(n) + " with " + std::to_string(t - 1) + " tests of up to small_max=" +
-                std::to_string(small) + " exceeds sum_n_max = " + std::to_string(limits::sum_n_max));
-  std::vector<Values> tests;
-  for (long long k = 0; k < t; ++k)
-    tests.push_back(collectable(rng, k == t / 2 ? n : rng.uniform(1, small)));
-  return tests;
+  return gen::big_among_small(args, rng, {limits::t_max, limits::n_min, limits::n_max, limits::sum_n_max}, "tests",
+                              [](gen::Random& r, long long n) { return collectable(r, n); });
 }
 
 constexpr gen::Generator<std::vector<Values>> kGenerators[] = {

@@ -272,20 +272,10 @@ std::vector<Tree> many_small(gen::Args& args, gen::Random& rng) {
   return tests;
 }
 
-// One large random tree among t - 1 small random ones (n drawn in 1..small_max), half of them
-// before it and half after: what a large tree leaves behind must not reach a later one.
+// One large random tree among small random ones.
 std::vector<Tree> big_among_small(gen::Args& args, gen::Random& rng) {
-  const long long t = args.integer("t", 21, 2, limits::t_max, "2..t_max");
-  const long long small = args.integer("small_max", 10, limits::n_min, limits::n_max, "n_min..n_max");
-  const long long room = limits::sum_n_max - (t - 1) * small;
-  const long long n = args.integer("n", std::min(limits::n_max, room), limits::n_min, limits::n_max, "n_min..n_max");
-  args.done();
-  if (n > room)
-    args.refuse("n=" + std::to_string(n) + " with " + std::to_string(t - 1) + " trees of up to small_max=" +
-                std::to_string(small) + " exceeds sum_n_max = " + std::to_string(limits::sum_n_max));
-  std::vector<Tree> tests;
-  for (long long k = 0; k < t; ++k) tests.push_back(uniform_tree(rng, k == t / 2 ? n : rng.uniform(1, small)));
-  return tests;
+  return gen::big_among_small(args, rng, {limits::t_max, limits::n_min, limits::n_max, limits::sum_n_max}, "trees",
+                              [](gen::Random& r, long long n) { return uniform_tree(r, n); });
 }
 
 constexpr gen::Generator<std::vector<Tree>> kGenerators[] = {
