@@ -130,16 +130,37 @@ void change_byte(std::string& s, std::mt19937_64& rng) {
   while (s[i] == was);
 }
 
-ck::RunResult expect_mutation_verdict(const ProblemTools& tools, const std::string& s, bool broken, bool plain_valid,
-                            std::string_view what, int round) {
-  const auto r = tools.validate(s);
-  if (broken) {
-    EXPECT_FALSE(plain_valid) << what << " in round " << round << ": the mutation was meant to break the file";
-    EXPECT_EQ(r.status.code, 43) << what << " in round " << round;
-  } else {
-    EXPECT_EQ(r.status.code, plain_valid ? 42 : 43) << what << " in round " << round << ": " << r.err;
+void expect_mutation_verdicts(const ProblemTools& tools, std::span<const std::string> bases, std::uint64_t seed,
+                              int rounds, const std::function<bool(const std::string&)>& plain_valid,
+                              const std::function<Mutation(std::string&, std::mt19937_64&)>& mutate) {
+  for (std::size_t k = 0; k < bases.size(); ++k) {
+    if (!plain_valid(bases[k])) {
+      ADD_FAILURE() << "base file " << k << " is not valid by the plain check";
+      return;
+    }
   }
-  return r;
+  std::mt19937_64 rng(seed);
+  int rejected = 0, kept_valid = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::string s = bases[rng() % bases.size()];
+    const Mutation m = mutate(s, rng);
+    const bool valid = plain_valid(s);
+    const auto r = tools.validate(s);
+    if (m.broken) {
+      EXPECT_FALSE(valid) << m.what << " in round " << round << ": the mutation was meant to break the file";
+      EXPECT_EQ(r.status.code, 43) << m.what << " in round " << round;
+    } else {
+      EXPECT_EQ(r.status.code, valid ? 42 : 43) << m.what << " in round " << round << ": " << r.err;
+    }
+    if (r.status.code == 43) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << m.what << " in round " << round << ": " << r.err;
+      ++rejected;
+    } else {
+      ++kept_valid;
+    }
+  }
+  ::testing::Test::RecordProperty("rejected", rejected);
+  ::testing::Test::RecordProperty("kept_valid", kept_valid);
 }
 
 }  // namespace ck::testing

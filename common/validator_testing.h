@@ -5,6 +5,8 @@
 // reach, the requests a generator must refuse).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <random>
 #include <span>
@@ -69,10 +71,17 @@ void expect_refused(const ProblemTools& tools, std::span<const std::pair<std::st
 std::string duplicate_or_remove_line(std::string& s, std::size_t line, bool duplicate);
 // One byte, drawn uniformly, changed to another drawn uniformly.
 void change_byte(std::string& s, std::mt19937_64& rng);
-// The validator's verdict on a mutated file: rejected when the mutation is `broken` by
-// construction (and the plain check must agree), else the plain check's verdict. Returns the
-// validator's run.
-ck::RunResult expect_mutation_verdict(const ProblemTools& tools, const std::string& s, bool broken, bool plain_valid,
-                            std::string_view what, int round);
+// A mutation of a file: whether it makes the file invalid by construction, and what it did.
+struct Mutation {
+  bool broken;
+  std::string what;
+};
+// `rounds` times: a file drawn from `bases` (each must pass `plain_valid`) is changed by
+// `mutate`; the validator must reject it when the mutation is broken by construction (and the
+// plain check must agree), else give the plain check's verdict, and a rejection is one line on
+// stderr. The counts of rejected and still valid files go into the test's XML output.
+void expect_mutation_verdicts(const ProblemTools& tools, std::span<const std::string> bases, std::uint64_t seed,
+                              int rounds, const std::function<bool(const std::string&)>& plain_valid,
+                              const std::function<Mutation(std::string&, std::mt19937_64&)>& mutate);
 
 }  // namespace ck::testing

@@ -194,58 +194,53 @@ TEST(PairSplitValidator, RejectsMutatedGeneratedFiles) {
       tools.generated("negative_costs seed=103 t=10 n_max=4 cost=1000000000"),
       tools.generated("example seed=1 which=1"),
   };
-  for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
-  std::mt19937_64 rng(2026);
-  auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
-  for (int round = 0; round < 500; ++round) {
-    std::string s = bases[below(bases.size())];
-    const auto tokens = tokens_of(s);
-    const Token tok = tokens[below(tokens.size())];
-    const int kind = static_cast<int>(below(9));
-    std::string what;
-    switch (kind) {
-      case 0: {  // a whole line duplicated or removed
-        const std::size_t lines = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
-        const std::size_t line = below(lines);
-        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
-        break;
-      }
-      case 1:
-        s.insert(tok.at, "0"), what = "leading zero";
-        break;
-      case 2:
-        s.insert(tok.at, "+"), what = "plus sign";
-        break;
-      case 3: {  // a number just outside its range
-        const std::string by = tok.kind != Token::cost ? "0"
-                               : rng() & 1         ? std::to_string(limits::cost_max + 1)
-                                                   : std::to_string(limits::cost_min - 1);
-        s.replace(tok.at, tok.len, by), what = "set to " + by;
-        break;
-      }
-      case 4:
-        s.insert(tok.at + tok.len, " "), what = "blank after a token";
-        break;
-      case 5:
-        s.insert(tok.at, " "), what = "blank before a token";
-        break;
-      case 6:
-        s.pop_back(), what = "final line feed dropped";
-        break;
-      case 7:
-        s.insert(tok.at, "-"), what = "minus sign";
-        break;
-      default: {  // one byte changed to any other byte
-        ck::testing::change_byte(s, rng);
-        what = "byte changed";
-        break;
-      }
-    }
-    const auto r = ck::testing::expect_mutation_verdict(tools, s, kind < 7, plain_check(s), what, round);
-    if (r.status.code == 43) {
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
-    }
-  }
+  ck::testing::expect_mutation_verdicts(
+      tools, bases, 2026, 500, plain_check, [](std::string& s, std::mt19937_64& rng) -> ck::testing::Mutation {
+        auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+        const auto tokens = tokens_of(s);
+        const Token tok = tokens[below(tokens.size())];
+        const int kind = static_cast<int>(below(9));
+        std::string what;
+        switch (kind) {
+          case 0: {  // a whole line duplicated or removed
+            const std::size_t lines = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+            const std::size_t line = below(lines);
+            what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
+            break;
+          }
+          case 1:
+            s.insert(tok.at, "0"), what = "leading zero";
+            break;
+          case 2:
+            s.insert(tok.at, "+"), what = "plus sign";
+            break;
+          case 3: {  // a number just outside its range
+            const std::string by = tok.kind != Token::cost ? "0"
+                                   : rng() & 1         ? std::to_string(limits::cost_max + 1)
+                                                       : std::to_string(limits::cost_min - 1);
+            s.replace(tok.at, tok.len, by), what = "set to " + by;
+            break;
+          }
+          case 4:
+            s.insert(tok.at + tok.len, " "), what = "blank after a token";
+            break;
+          case 5:
+            s.insert(tok.at, " "), what = "blank before a token";
+            break;
+          case 6:
+            s.pop_back(), what = "final line feed dropped";
+            break;
+          case 7:
+            s.insert(tok.at, "-"), what = "minus sign";
+            break;
+          default: {  // one byte changed to any other byte
+            ck::testing::change_byte(s, rng);
+            what = "byte changed";
+            break;
+          }
+        }
+        return {kind < 7, what};
+      });
 }
 
 TEST(PairSplitGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {

@@ -169,65 +169,59 @@ TEST(PassesValidator, RejectsMutatedGeneratedFiles) {
       tools.generated("minus_one_late seed=103 t=3 n=25"),
       tools.generated("example seed=1 which=2"),
   };
-  for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
-  std::mt19937_64 rng(2024);
-  auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
-  int rejected = 0, kept_valid = 0;  // reported in the test's XML output
-  for (int round = 0; round < 400; ++round) {
-    std::string s = bases[below(bases.size())];
-    const auto tokens = tokens_of(s);
-    const Token tok = tokens[below(tokens.size())];
-    const int kind = static_cast<int>(below(10));
-    bool broken = true;  // invalid by construction
-    std::string what;
-    switch (kind) {
-      case 0: {  // a whole line duplicated or removed
-        const std::size_t line = below(tokens.back().line + 1);
-        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
-        break;
-      }
-      case 1:
-        s.insert(tok.at, "0"), what = "leading zero";
-        break;
-      case 2:
-        s.insert(tok.at, rng() & 1 ? "+" : "-"), what = "sign";
-        break;
-      case 3: {  // a value just outside 1..n (t and n tokens: set to 0)
-        const std::string by = tok.n == 0 || (rng() & 1) ? "0" : std::to_string(tok.n + 1);
-        s.replace(tok.at, tok.len, by), what = "set to " + by;
-        break;
-      }
-      case 4:
-        s.insert(tok.at + tok.len, " "), what = "blank after a token";
-        break;
-      case 5:
-        s.pop_back(), what = "final line feed dropped";
-        break;
-      case 6:
-        s.insert(tok.at, " "), what = "blank before a token";
-        break;
-      case 7:  // a token deleted with the blank or line feed after it
-        s.erase(tok.at, tok.len + 1), what = "token deleted";
-        broken = false;
-        break;
-      case 8: {  // a number moved by one, either way
-        const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
-        s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
-        broken = false;
-        break;
-      }
-      default: {  // one byte changed to any other byte
-        ck::testing::change_byte(s, rng);
-        what = "byte changed";
-        broken = false;
-        break;
-      }
-    }
-    const auto r = ck::testing::expect_mutation_verdict(tools, s, broken, plain_check(s), what, round);
-    (r.status.code == 43 ? rejected : kept_valid) += 1;
-  }
-  RecordProperty("rejected", rejected);
-  RecordProperty("kept_valid", kept_valid);
+  ck::testing::expect_mutation_verdicts(
+      tools, bases, 2024, 400, plain_check, [](std::string& s, std::mt19937_64& rng) -> ck::testing::Mutation {
+        auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+        const auto tokens = tokens_of(s);
+        const Token tok = tokens[below(tokens.size())];
+        const int kind = static_cast<int>(below(10));
+        bool broken = true;  // invalid by construction
+        std::string what;
+        switch (kind) {
+          case 0: {  // a whole line duplicated or removed
+            const std::size_t line = below(tokens.back().line + 1);
+            what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
+            break;
+          }
+          case 1:
+            s.insert(tok.at, "0"), what = "leading zero";
+            break;
+          case 2:
+            s.insert(tok.at, rng() & 1 ? "+" : "-"), what = "sign";
+            break;
+          case 3: {  // a value just outside 1..n (t and n tokens: set to 0)
+            const std::string by = tok.n == 0 || (rng() & 1) ? "0" : std::to_string(tok.n + 1);
+            s.replace(tok.at, tok.len, by), what = "set to " + by;
+            break;
+          }
+          case 4:
+            s.insert(tok.at + tok.len, " "), what = "blank after a token";
+            break;
+          case 5:
+            s.pop_back(), what = "final line feed dropped";
+            break;
+          case 6:
+            s.insert(tok.at, " "), what = "blank before a token";
+            break;
+          case 7:  // a token deleted with the blank or line feed after it
+            s.erase(tok.at, tok.len + 1), what = "token deleted";
+            broken = false;
+            break;
+          case 8: {  // a number moved by one, either way
+            const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
+            s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
+            broken = false;
+            break;
+          }
+          default: {  // one byte changed to any other byte
+            ck::testing::change_byte(s, rng);
+            what = "byte changed";
+            broken = false;
+            break;
+          }
+        }
+        return {broken, what};
+      });
 }
 
 TEST(PassesGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {

@@ -205,87 +205,81 @@ TEST(TreeTourValidator, RejectsMutatedGeneratedFiles) {
       tools.generated("offside seed=203 t=2 n=12"),
       tools.generated("example seed=1 which=2"),
   };
-  for (const auto& b : bases) ASSERT_TRUE(plain_check(b));
-  std::mt19937_64 rng(2025);
-  auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
-  int rejected = 0, kept_valid = 0;  // reported in the test's XML output
-  for (int round = 0; round < 400; ++round) {
-    std::string s = bases[below(bases.size())];
-    const auto tokens = tokens_of(s);
-    const Token tok = tokens[below(tokens.size())];
-    const int kind = static_cast<int>(below(11));
-    bool broken = true;  // invalid by construction
-    std::string what;
-    switch (kind) {
-      case 0: {  // a whole line duplicated or removed
-        const auto lines = std::count(s.begin(), s.end(), '\n');
-        const std::size_t line = below(static_cast<std::size_t>(lines));
-        what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
-        broken = false;
-        break;
-      }
-      case 1:
-        s.insert(tok.at, "0"), what = "leading zero";
-        break;
-      case 2:
-        s.insert(tok.at, rng() & 1 ? "+" : "-"), what = "sign";
-        break;
-      case 3: {
-        const std::string by = !tok.vertex || (rng() & 1) ? "0" : std::to_string(tok.n + 1);
-        s.replace(tok.at, tok.len, by), what = "set to " + by;
-        break;
-      }
-      case 4:
-        s.insert(tok.at + tok.len, " "), what = "blank after a token";
-        break;
-      case 5:
-        if (rng() & 1)
-          s.pop_back(), what = "final line feed dropped";
-        else
-          s.insert(tok.at, " "), what = "blank before a token";
-        break;
-      case 6: {  // an edge made a loop: its other end copied over this one
-        if (!tok.vertex) {
-          s.insert(tok.at, "0"), what = "leading zero";
-          break;
+  ck::testing::expect_mutation_verdicts(
+      tools, bases, 2025, 400, plain_check, [](std::string& s, std::mt19937_64& rng) -> ck::testing::Mutation {
+        auto below = [&](std::size_t k) { return static_cast<std::size_t>(rng() % k); };
+        const auto tokens = tokens_of(s);
+        const Token tok = tokens[below(tokens.size())];
+        const int kind = static_cast<int>(below(11));
+        bool broken = true;  // invalid by construction
+        std::string what;
+        switch (kind) {
+          case 0: {  // a whole line duplicated or removed
+            const auto lines = std::count(s.begin(), s.end(), '\n');
+            const std::size_t line = below(static_cast<std::size_t>(lines));
+            what = ck::testing::duplicate_or_remove_line(s, line, rng() & 1);
+            broken = false;
+            break;
+          }
+          case 1:
+            s.insert(tok.at, "0"), what = "leading zero";
+            break;
+          case 2:
+            s.insert(tok.at, rng() & 1 ? "+" : "-"), what = "sign";
+            break;
+          case 3: {
+            const std::string by = !tok.vertex || (rng() & 1) ? "0" : std::to_string(tok.n + 1);
+            s.replace(tok.at, tok.len, by), what = "set to " + by;
+            break;
+          }
+          case 4:
+            s.insert(tok.at + tok.len, " "), what = "blank after a token";
+            break;
+          case 5:
+            if (rng() & 1)
+              s.pop_back(), what = "final line feed dropped";
+            else
+              s.insert(tok.at, " "), what = "blank before a token";
+            break;
+          case 6: {  // an edge made a loop: its other end copied over this one
+            if (!tok.vertex) {
+              s.insert(tok.at, "0"), what = "leading zero";
+              break;
+            }
+            const bool is_u = s[tok.at + tok.len] == ' ';
+            const std::size_t other_at = is_u ? tok.at + tok.len + 1 : s.rfind('\n', tok.at) + 1;
+            const std::size_t other_len = is_u ? s.find('\n', other_at) - other_at : tok.at - 1 - other_at;
+            s.replace(tok.at, tok.len, s.substr(other_at, other_len)), what = "edge made a loop";
+            break;
+          }
+          case 7: {  // one end of an edge moved to another vertex of its tree: a tree again or not
+            if (!tok.vertex || tok.n < 3) {
+              s.insert(tok.at, "0"), what = "leading zero";
+              break;
+            }
+            s.replace(tok.at, tok.len, std::to_string(1 + below(static_cast<std::size_t>(tok.n)))), what = "end moved";
+            broken = false;
+            break;
+          }
+          case 9:  // a token deleted with the blank or line feed after it
+            s.erase(tok.at, tok.len + 1), what = "token deleted";
+            broken = false;
+            break;
+          case 10: {  // a number moved by one, either way
+            const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
+            s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
+            broken = false;
+            break;
+          }
+          default: {  // one byte changed to any other byte
+            ck::testing::change_byte(s, rng);
+            what = "byte changed";
+            broken = false;
+            break;
+          }
         }
-        const bool is_u = s[tok.at + tok.len] == ' ';
-        const std::size_t other_at = is_u ? tok.at + tok.len + 1 : s.rfind('\n', tok.at) + 1;
-        const std::size_t other_len = is_u ? s.find('\n', other_at) - other_at : tok.at - 1 - other_at;
-        s.replace(tok.at, tok.len, s.substr(other_at, other_len)), what = "edge made a loop";
-        break;
-      }
-      case 7: {  // one end of an edge moved to another vertex of its tree: a tree again or not
-        if (!tok.vertex || tok.n < 3) {
-          s.insert(tok.at, "0"), what = "leading zero";
-          break;
-        }
-        s.replace(tok.at, tok.len, std::to_string(1 + below(static_cast<std::size_t>(tok.n)))), what = "end moved";
-        broken = false;
-        break;
-      }
-      case 9:  // a token deleted with the blank or line feed after it
-        s.erase(tok.at, tok.len + 1), what = "token deleted";
-        broken = false;
-        break;
-      case 10: {  // a number moved by one, either way
-        const long long v = std::stoll(s.substr(tok.at, tok.len)) + (rng() & 1 ? 1 : -1);
-        s.replace(tok.at, tok.len, std::to_string(v)), what = "moved by one to " + std::to_string(v);
-        broken = false;
-        break;
-      }
-      default: {  // one byte changed to any other byte
-        ck::testing::change_byte(s, rng);
-        what = "byte changed";
-        broken = false;
-        break;
-      }
-    }
-    const auto r = ck::testing::expect_mutation_verdict(tools, s, broken, plain_check(s), what, round);
-    (r.status.code == 43 ? rejected : kept_valid) += 1;
-  }
-  RecordProperty("rejected", rejected);
-  RecordProperty("kept_valid", kept_valid);
+        return {broken, what};
+      });
 }
 
 TEST(TreeTourGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachEveryBound) {
