@@ -1,0 +1,298 @@
+#include "stress.h"
+
+#include <fmt/format.h>
+
+#include <sstream>
+
+#include "judge_run.h"
+#include "matrix.h"
+#include "process.h"
+#include "shrink.h"
+
+namespace jury {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace
+
+StressEngine::StressEngine(const Definition& def, const Places& places, StressSettings settings)
+    : def_(def), places_(places), settings_(settings), format_(format_for(def.id)) {}
+
+Subject StressEngine::built(const std::string& program) const { return {program, {path(program)}}; }
+
+StressOutcome StressEngine::run(const std::vector<std::string>& argv, const std::string& input) const {
+  ck::RunOptions options;
+  options.timeout = std::chrono::milliseconds(static_cast<long>(settings_.timeout * 1000));
+  options.output_limit = std::size_t{64} << 20;
+  options.cpu = settings_.cpu;
+  const ck::RunResult r = ck::run(argv, input, options);
+  StressOutcome out;
+  out.out = r.out;
+  if (r.timed_out) {
+    out.ok = false;
+    out.why = fmt::format("still running after {} s", settings_.timeout);
+  } else if (r.output_limited) {
+    out.ok = false;
+    out.why = "wrote more than 64 MiB";
+  } else if (!r.status.success()) {
+    out.ok = false;
+    out.why = r.status.describe();
+    const std::string line = last_line(r.err);
+    if (!line.empty()) out.why += " (stderr: " + line + ")";
+  }
+  return out;
+}
+
+bool StressEngine::valid(const std::string& input) const {
+  ck::RunOptions options;
+  options.timeout = std::chrono::seconds(30);
+  options.cpu = settings_.cpu;
+  const std::string argv[] = {path(def_.validator)};
+  return ck::run(argv, input, options).status.code == 42;
+}
+
+// Whether case k of a file lies in the program's declared domain.
+bool StressEngine::inside(const std::string& program, const TestCase& c, const std::vector<std::string>& ref_lines,
+                          std::size_t k) const {
+  const auto d = def_.divergences.find(program);
+  if (d == def_.divergences.end()) return true;
+  for (const auto& [name, range] : d->second.ranges) {
+    if (name == "answer") {
+      long long v = 0;
+      if (k >= ref_lines.size()) return false;
+      try {
+        std::size_t used = 0;
+        v = std::stoll(ref_lines[k], &used);
+        if (used != ref_lines[k].size()) return false;
+      } catch (const std::exception&) {
+        return false;
+      }
+      if (!range.contains(v)) return false;
+    } else {
+      for (long long v : format_->values(c, name))
+        if (!range.contains(v)) return false;
+    }
+  }
+  return true;
+}
+
+// Why `program` fails on `input` against the reference's answer, or nothing.
+std::optional<std::string> StressEngine::judged(const std::string& program, const std::string& input,
+                                                const StressOutcome& ref, const StressOutcome& got,
+                                                bool hunting) const {
+  if (!format_) {
+    // Without a layout there are no test cases to hold against domains: whole outputs compared.
+    if (!got.ok) return got.why;
+    if (const auto d = compare_tokens(got.out, ref.out)) return program + " differs from the reference: " + *d;
+    return std::nullopt;
+  }
+  const auto file = format_->parse(input);
+  if (!file) return std::nullopt;
+  const auto ref_lines = lines(ref.out);
+  bool all_inside = true;
+  for (std::size_t k = 0; k < file->cases.size(); ++k)
+    all_inside = all_inside && inside(program, file->cases[k], ref_lines, k);
+  if (!got.ok) {
+    if (hunting || all_inside) return got.why;
+    return std::nullopt;
+  }
+  const auto got_lines = lines(got.out);
+  for (std::size_t k = 0; k < file->cases.size(); ++k) {
+    const std::string mine = k < got_lines.size() ? got_lines[k] : std::string("(no line)");
+    const std::string theirs = k < ref_lines.size() ? ref_lines[k] : std::string("(no line)");
+    if (compare_tokens(mine, theirs) && (hunting || inside(program, file->cases[k], ref_lines, k)))
+      return fmt::format("test case {}: {} answers {}, the reference {}", k + 1, program, mine, theirs);
+  }
+  if (got_lines.size() > file->cases.size()) return std::string("more answer lines than test cases");
+  return std::nullopt;
+}
+
+std::string StressEngine::generate(const Call& call, std::uint64_t seed) const {
+  std::vector<std::string> argv{path(def_.generator), call.generator};
+  for (const auto& [k, v] : call.args) argv.push_back(k == "seed" ? "seed=" + std::to_string(seed) : k + "=" + v);
+  ck::RunOptions options;
+  options.timeout = std::chrono::seconds(60);
+  options.cpu = settings_.cpu;
+  const ck::RunResult r = ck::run(argv, "", options);
+  if (!r.status.success())
+    throw std::runtime_error("generator call '" + call.text + "' with seed=" + std::to_string(seed) + " failed: " +
+                             r.status.describe() + " " + last_line(r.err));
+  return r.out;
+}
+
+StressEngine::Round StressEngine::round(long k) const {
+  if (settings_.remember_rounds) {
+    std::lock_guard lock(rounds_mutex_);
+    if (const auto it = rounds_.find(k); it != rounds_.end()) return it->second;
+  }
+  const Call& call = def_.stress[static_cast<std::size_t>(k) % def_.stress.size()];
+  const std::uint64_t seed = settings_.seed + static_cast<std::uint64_t>(k);
+  Round r;
+  r.input = generate(call, seed);
+  if (!valid(r.input))
+    throw std::runtime_error("generator call '" + call.text + "' with seed=" + std::to_string(seed) +
+                             " made a file the validator rejects");
+  r.reference = run({path(def_.reference)}, r.input);
+  if (!r.reference.ok)
+    throw std::runtime_error("the reference " + def_.reference + " failed on '" + call.text + "' with seed=" +
+                             std::to_string(seed) + ": " + r.reference.why);
+  if (settings_.remember_rounds) {
+    std::lock_guard lock(rounds_mutex_);
+    rounds_.emplace(k, r);
+  }
+  return r;
+}
+
+StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, long count, double seconds,
+                               const std::function<void(long, double)>& tick) const {
+  if (def_.stress.empty()) throw StressUsage(def_.id + "/problem.yaml has no stress: generator calls");
+  const auto start = Clock::now();
+  StressRun result;
+  for (long k = 0;; ++k) {
+    const double elapsed = since(start);
+    if ((count > 0 && k >= count) || (count == 0 && elapsed >= seconds)) {
+      result.rounds = k;
+      break;
+    }
+    if (tick) tick(k, elapsed);
+    const Round r = round(k);
+    for (const Subject& s : subjects) {
+      const auto why = judged(s.name, r.input, r.reference, run(s.argv, r.input), hunting);
+      if (!why) continue;
+      const Call& call = def_.stress[static_cast<std::size_t>(k) % def_.stress.size()];
+      result.rounds = k + 1;
+      result.found = Found{s.name, k, &call, settings_.seed + static_cast<std::uint64_t>(k), *why, r.input};
+      result.seconds = since(start);
+      return result;
+    }
+  }
+  result.seconds = since(start);
+  return result;
+}
+
+ShrinkReport StressEngine::shrink(const Subject& s, const std::string& input, bool hunting) const {
+  const auto keep = [&](const std::string& text) {
+    if (!valid(text)) return false;
+    const StressOutcome ref = run({path(def_.reference)}, text);
+    return ref.ok && judged(s.name, text, ref, run(s.argv, text), hunting).has_value();
+  };
+  const auto t0 = Clock::now();
+  const Shrunk shrunk = jury::shrink(*format_, input, keep);
+  return {shrunk.input, shrunk.steps, shrunk.tries, since(t0)};
+}
+
+Replay StressEngine::replay(const Subject& s, const std::string& input, bool hunting) const {
+  Replay r;
+  r.reference = run({path(def_.reference)}, input);
+  for (int attempt = 0; attempt < 50 && !r.why; ++attempt) {
+    r.program = run(s.argv, input);
+    r.why = judged(s.name, input, r.reference, r.program, hunting);
+  }
+  return r;
+}
+
+JudgeSweep StressEngine::judge(const Subject& s, const std::string& primes, int jobs) const {
+  const Bound* q = def_.bound("queries");
+  const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
+  std::vector<std::string> sweep{path("prime_judge"), primes.empty() ? "--all" : "--primes"};
+  if (!primes.empty()) sweep.push_back(primes);
+  if (jobs > 0) sweep.insert(sweep.end(), {"--jobs", std::to_string(jobs)});
+  sweep.insert(sweep.end(), {"--queries", queries, "--json", "--"});
+  sweep.insert(sweep.end(), s.argv.begin(), s.argv.end());
+  ck::RunOptions options;
+  options.timeout = std::chrono::hours(2);
+  options.cpu = settings_.cpu;
+  const ck::RunResult r = ck::run(sweep, "", options);
+  JudgeSweep out;
+  try {
+    out.sweep = nlohmann::json::parse(r.out);
+  } catch (const nlohmann::json::exception&) {
+    throw std::runtime_error("the judge's sweep of " + s.name + " gave no summary: " + last_line(r.err));
+  }
+  std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--"};
+  adaptive.insert(adaptive.end(), s.argv.begin(), s.argv.end());
+  const ck::RunResult ar = ck::run(adaptive, "", options);
+  try {
+    out.adaptive = nlohmann::json::parse(ar.out);
+  } catch (const nlohmann::json::exception&) {
+    throw std::runtime_error("the judge's adversary gave no verdict for " + s.name + ": " + last_line(ar.err));
+  }
+  return out;
+}
+
+std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double seconds) const {
+  if (def_.type == "interactive") return tell_apart_interactive(s, seconds);
+  const StressRun run = search(std::span(&s, 1), false, 0, seconds);
+  if (!run.found) return std::nullopt;
+  Distinction d;
+  d.input = run.found->input;
+  d.why = run.found->why;
+  d.how = fmt::format("stress round {} ('{}', seed={})", run.found->round + 1, run.found->call->text, run.found->seed);
+  if (format_ && settings_.shrink) {
+    const ShrinkReport shrunk = shrink(s, d.input, false);
+    const Replay again = replay(s, shrunk.input, false);
+    if (again.why) {
+      d.how += fmt::format(", shrunk from {} to {} bytes", d.input.size(), shrunk.input.size());
+      d.input = shrunk.input;
+      d.why = *again.why;
+    }
+  }
+  return d;
+}
+
+// The adversary first, then sweeps over windows of primes: the smallest, the largest, then
+// windows drawn from the seed, until the budget is spent.
+std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s, double seconds) const {
+  const auto start = Clock::now();
+  const Bound* q = def_.bound("queries");
+  const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
+  const Bound* x = def_.bound("x");
+  const long long lo = x && x->min && x->min->value ? *x->min->value : 2;
+  const long long hi = x && x->max && x->max->value ? *x->max->value : 1000000;
+  const std::vector<std::string> limits{"--queries", queries, "--time", fmt::format("{:.3f}", settings_.timeout),
+                                        "--memory", std::to_string(def_.memory_mib), "--json"};
+  const auto judge = [&](std::vector<std::string> options) {
+    options.insert(options.end(), limits.begin(), limits.end());
+    const ck::RunResult r = ck::run_judge(path("prime_judge"), options, s.argv,
+                                          std::chrono::seconds(120 + static_cast<long>(seconds)), settings_.cpu);
+    return ck::read_verdict(r.out);
+  };
+  const nlohmann::json a = judge({"--adaptive"});
+  if (a.value("verdict", std::string()) != "accepted")
+    return Distinction{"adaptive\n", a.value("verdict", std::string()) + ": " + a.value("detail", std::string()),
+                       "the judge's adversary"};
+  constexpr long long kWidth = 2000;
+  std::uint64_t state = settings_.seed * 0x9E3779B97F4A7C15ULL + 1;
+  for (int w = 0; since(start) < seconds; ++w) {
+    long long a0 = lo, b0 = std::min(hi, lo + kWidth);
+    if (w == 1) a0 = std::max(lo, hi - kWidth), b0 = hi;
+    if (w >= 2) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;  // a 64-bit LCG: fixed windows per seed
+      const auto span = static_cast<std::uint64_t>(std::max(1LL, hi - lo - kWidth));
+      a0 = lo + static_cast<long long>((state >> 11) % span);
+      b0 = std::min(hi, a0 + kWidth);
+    }
+    const std::string range = std::to_string(a0) + ".." + std::to_string(b0);
+    const nlohmann::json sweep = judge({"--primes", range, "--jobs", "1"});
+    const auto failed = sweep.value("first_not_accepted", nlohmann::json::array());
+    if (sweep.value("not_accepted", 0L) > 0 && !failed.empty()) {
+      const long long first = failed[0].value("x", 0LL);
+      return Distinction{std::to_string(first) + "\n", failed[0].value("report", std::string()),
+                         "the judge's sweep over the primes " + range};
+    }
+    if (lo + kWidth >= hi && w >= 0) break;  // one window holds the whole range
+  }
+  return std::nullopt;
+}
+
+}  // namespace jury
