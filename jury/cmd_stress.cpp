@@ -29,6 +29,7 @@
 
 #include "commands.h"
 #include "definition.h"
+#include "keep.h"
 #include "stress.h"
 #include "support.h"
 
@@ -48,6 +49,7 @@ struct Options {
   std::string primes = "2..20000";
   bool all_primes = false;
   bool shrink = true;
+  std::string keep;  // the group that gets the counterexample as a fixed test
 };
 
 struct UsageFault : std::runtime_error {
@@ -55,7 +57,7 @@ struct UsageFault : std::runtime_error {
 };
 
 // The rounds, then the failing input shrunk and shown with both programs' answers.
-int run_batch(const StressEngine& engine, const Options& o) {
+int run_batch(const StressEngine& engine, const Places& places, const Options& o) {
   const Definition& def = engine.definition();
   if (!engine.has_layout()) throw UsageFault("problem '" + def.id + "' has no test layout for shrinking");
   if (def.stress.empty()) throw UsageFault(def.id + "/problem.yaml has no stress: generator calls");
@@ -105,6 +107,16 @@ int run_batch(const StressEngine& engine, const Options& o) {
   if (!again.program.ok) std::cout << "(" << again.program.why << ")\n";
   if (again.why) std::cout << "--- " << *again.why << "\n";
   std::cout << fmt::format("({:.1f} s in all)\n", std::chrono::duration<double>(Clock::now() - start).count());
+  if (!o.keep.empty()) {
+    KeepRequest request;
+    request.group = o.keep;
+    request.input = shown;
+    request.why = "found by jury stress: " + (again.why ? *again.why : f.why);
+    if (hunting) request.catches = {f.program};
+    const Kept k = keep_test(def, places, request);
+    std::cout << fmt::format("kept {} as {} (one line added to '{}' in problem.yaml, its hash pinned in data.sha256)\n",
+                             k.file.string(), k.name, o.keep);
+  }
   return hunting ? 0 : 1;
 }
 
@@ -170,6 +182,8 @@ void add_stress_command(CLI::App& app) {
   cmd->add_option("--primes", o->primes, "interactive problem: the range A..B of hidden primes (default 2..20000)");
   cmd->add_flag("--all", o->all_primes, "interactive problem: every prime up to the limit");
   cmd->add_flag("!--no-shrink", o->shrink, "report the failing input as found");
+  cmd->add_option("--keep", o->keep, "keep the failing input as a fixed test of this secret group (as jury keep "
+                                     "does; with --hunt it names the hunted program in catches)");
   cmd->callback([o] {
     try {
       const Places places = o->select.places();
@@ -180,8 +194,15 @@ void add_stress_command(CLI::App& app) {
       settings.timeout = o->timeout;
       settings.shrink = o->shrink;
       const StressEngine engine(defs[0], places, settings);
-      const int status = defs[0].type == "interactive" ? run_interactive(engine, *o) : run_batch(engine, *o);
+      if (!o->keep.empty() && defs[0].type == "interactive")
+        throw UsageFault("--keep keeps a batch problem's shrunk input; for the hidden prime write the prime to a "
+                         "file and use jury keep");
+      const int status =
+          defs[0].type == "interactive" ? run_interactive(engine, *o) : run_batch(engine, places, *o);
       if (status != 0) throw CLI::RuntimeError(status);
+    } catch (const KeepUsage& e) {
+      std::cerr << "jury stress: " << e.what() << "\n";
+      throw CLI::RuntimeError(2);
     } catch (const StressUsage& e) {
       std::cerr << "jury stress: " << e.what() << "\n";
       throw CLI::RuntimeError(2);

@@ -123,22 +123,28 @@ SourceClosure collect(const fs::path& main, std::span<const fs::path> include_di
   return c;
 }
 
-std::string amalgamate(const fs::path& main, std::span<const fs::path> include_dirs, const fs::path& shown_root) {
+namespace {
+
+// amalgamate() and amalgamate_alone(): `main_text`, when given, stands for the main source's
+// bytes; without `with_companions` the companion sources are only listed.
+std::string amalgamated(const fs::path& main, const std::string* main_text, std::span<const fs::path> include_dirs,
+                        const fs::path& shown_root, bool with_companions, std::vector<fs::path>* companions) {
   const Walker w(include_dirs);
   const fs::path root = fs::weakly_canonical(shown_root);
   auto shown = [&](const fs::path& p) {
     const fs::path rel = p.lexically_relative(root);
     return rel.empty() || rel.native().starts_with("..") ? p.filename().string() : rel.string();
   };
+  const fs::path top = fs::weakly_canonical(main);
   std::set<fs::path> emitted;
-  std::vector<fs::path> queue{fs::weakly_canonical(main)};
+  std::vector<fs::path> queue{top};
   std::set<fs::path> queued{queue.front()};
   std::string out;
 
   // Writes `file` with its quoted includes inlined, in place.
   auto emit = [&](auto&& self, const fs::path file) -> void {  // a copy: the queue grows meanwhile
     emitted.insert(file);
-    const auto lines = lines_of(read_file(file));
+    const auto lines = lines_of(file == top && main_text ? *main_text : read_file(file));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
       if (pragma_once(line)) continue;
@@ -157,13 +163,30 @@ std::string amalgamate(const fs::path& main, std::span<const fs::path> include_d
     }
   };
   for (std::size_t q = 0; q < queue.size(); ++q) {
+    if (q > 0 && !with_companions) {
+      if (companions) companions->push_back(queue[q]);
+      continue;
+    }
     if (q > 0) out += "// ---- " + shown(queue[q]) + " ----\n";
     emit(emit, queue[q]);
   }
+  const std::size_t listed = with_companions ? queue.size() : 1;
   std::string head = "// " + main.stem().string() + ": one file for a judging system, made by `jury export` from\n//";
-  for (std::size_t i = 0; i < queue.size(); ++i) head += (i > 0 ? ", " : " ") + shown(queue[i]);
+  for (std::size_t i = 0; i < listed; ++i) head += (i > 0 ? ", " : " ") + shown(queue[i]);
   head += " and the headers they include.\n";
   return head + out;
+}
+
+}  // namespace
+
+std::string amalgamate(const fs::path& main, std::span<const fs::path> include_dirs, const fs::path& shown_root) {
+  return amalgamated(main, nullptr, include_dirs, shown_root, true, nullptr);
+}
+
+std::string amalgamate_alone(const fs::path& main, std::string_view main_text, std::span<const fs::path> include_dirs,
+                             const fs::path& shown_root, std::vector<fs::path>* companions) {
+  const std::string text(main_text);
+  return amalgamated(main, &text, include_dirs, shown_root, false, companions);
 }
 
 std::vector<std::string> flatten(const fs::path& main, std::span<const fs::path> include_dirs, const fs::path& out) {

@@ -10,6 +10,8 @@
 //   amalgamate()  one file: the main source with each quoted include inlined at its first
 //                 #include (later ones dropped, #pragma once removed), then the companion
 //                 sources the same way
+//   amalgamate_alone()  one source (its text given: a changed copy of the file) with its quoted
+//                 includes inlined, without the companion sources, which are compiled apart
 //   flatten()     the closure's files side by side in one folder (names must not clash)
 // A missing include, or two different files of one name in a flattened bundle, is a
 // BundleError naming the file and the line.
@@ -20,6 +22,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jury {
@@ -38,6 +41,13 @@ SourceClosure collect(const std::filesystem::path& main, std::span<const std::fi
 // `shown_root`: paths below it are written relative to it in the file's comments.
 std::string amalgamate(const std::filesystem::path& main, std::span<const std::filesystem::path> include_dirs,
                        const std::filesystem::path& shown_root);
+
+// `main` as amalgamate() writes it, from `main_text` in place of the file's bytes, and without
+// the companion sources: their paths go to `companions` when it is given.
+std::string amalgamate_alone(const std::filesystem::path& main, std::string_view main_text,
+                             std::span<const std::filesystem::path> include_dirs,
+                             const std::filesystem::path& shown_root,
+                             std::vector<std::filesystem::path>* companions = nullptr);
 
 // Copies the closure into `out` (created if needed); returns the file names written.
 std::vector<std::string> flatten(const std::filesystem::path& main, std::span<const std::filesystem::path> include_dirs,

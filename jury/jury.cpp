@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   jury::add_stress_command(app);
   jury::add_separate_command(app);
   jury::add_plot_command(app);
+  jury::add_mutate_command(app);
+  jury::add_keep_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

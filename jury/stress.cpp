@@ -25,8 +25,21 @@ std::vector<std::string> lines(std::string_view text) {
 
 }  // namespace
 
-StressEngine::StressEngine(const Definition& def, const Places& places, StressSettings settings)
-    : def_(def), places_(places), settings_(settings), format_(format_for(def.id)) {}
+std::optional<StressMemo::Round> StressMemo::find(long k) const {
+  std::lock_guard lock(mutex_);
+  const auto it = rounds_.find(k);
+  if (it == rounds_.end()) return std::nullopt;
+  return it->second;
+}
+
+void StressMemo::keep(long k, const Round& r) {
+  std::lock_guard lock(mutex_);
+  rounds_.emplace(k, r);
+}
+
+StressEngine::StressEngine(const Definition& def, const Places& places, StressSettings settings,
+                           std::shared_ptr<StressMemo> memo)
+    : def_(def), places_(places), settings_(settings), format_(format_for(def.id)), memo_(std::move(memo)) {}
 
 Subject StressEngine::built(const std::string& program) const { return {program, {path(program)}}; }
 
@@ -131,10 +144,8 @@ std::string StressEngine::generate(const Call& call, std::uint64_t seed) const {
 }
 
 StressEngine::Round StressEngine::round(long k) const {
-  if (settings_.remember_rounds) {
-    std::lock_guard lock(rounds_mutex_);
-    if (const auto it = rounds_.find(k); it != rounds_.end()) return it->second;
-  }
+  if (memo_)
+    if (auto r = memo_->find(k)) return *r;
   const Call& call = def_.stress[static_cast<std::size_t>(k) % def_.stress.size()];
   const std::uint64_t seed = settings_.seed + static_cast<std::uint64_t>(k);
   Round r;
@@ -146,10 +157,7 @@ StressEngine::Round StressEngine::round(long k) const {
   if (!r.reference.ok)
     throw std::runtime_error("the reference " + def_.reference + " failed on '" + call.text + "' with seed=" +
                              std::to_string(seed) + ": " + r.reference.why);
-  if (settings_.remember_rounds) {
-    std::lock_guard lock(rounds_mutex_);
-    rounds_.emplace(k, r);
-  }
+  if (memo_) memo_->keep(k, r);
   return r;
 }
 
@@ -231,7 +239,7 @@ JudgeSweep StressEngine::judge(const Subject& s, const std::string& primes, int 
 }
 
 std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double seconds) const {
-  if (def_.type == "interactive") return tell_apart_interactive(s, seconds);
+  if (def_.type == "interactive") return tell_apart_interactive(s);
   const StressRun run = search(std::span(&s, 1), false, 0, seconds);
   if (!run.found) return std::nullopt;
   Distinction d;
@@ -250,47 +258,46 @@ std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double sec
   return d;
 }
 
-// The adversary first, then sweeps over windows of primes: the smallest, the largest, then
-// windows drawn from the seed, until the budget is spent.
-std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s, double seconds) const {
-  const auto start = Clock::now();
+// The adversary first, then the judge's sweep over settings.primes in pieces (the first
+// failing piece ends it), then over the largest numbers of the range, where products and
+// sums are largest.
+std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s) const {
   const Bound* q = def_.bound("queries");
   const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
   const Bound* x = def_.bound("x");
-  const long long lo = x && x->min && x->min->value ? *x->min->value : 2;
   const long long hi = x && x->max && x->max->value ? *x->max->value : 1000000;
   const std::vector<std::string> limits{"--queries", queries, "--time", fmt::format("{:.3f}", settings_.timeout),
                                         "--memory", std::to_string(def_.memory_mib), "--json"};
   const auto judge = [&](std::vector<std::string> options) {
     options.insert(options.end(), limits.begin(), limits.end());
-    const ck::RunResult r = ck::run_judge(path("prime_judge"), options, s.argv,
-                                          std::chrono::seconds(120 + static_cast<long>(seconds)), settings_.cpu);
+    const ck::RunResult r =
+        ck::run_judge(path("prime_judge"), options, s.argv, std::chrono::seconds(3600), settings_.cpu);
     return ck::read_verdict(r.out);
   };
   const nlohmann::json a = judge({"--adaptive"});
   if (a.value("verdict", std::string()) != "accepted")
     return Distinction{"adaptive\n", a.value("verdict", std::string()) + ": " + a.value("detail", std::string()),
                        "the judge's adversary"};
-  constexpr long long kWidth = 2000;
-  std::uint64_t state = settings_.seed * 0x9E3779B97F4A7C15ULL + 1;
-  for (int w = 0; since(start) < seconds; ++w) {
-    long long a0 = lo, b0 = std::min(hi, lo + kWidth);
-    if (w == 1) a0 = std::max(lo, hi - kWidth), b0 = hi;
-    if (w >= 2) {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;  // a 64-bit LCG: fixed windows per seed
-      const auto span = static_cast<std::uint64_t>(std::max(1LL, hi - lo - kWidth));
-      a0 = lo + static_cast<long long>((state >> 11) % span);
-      b0 = std::min(hi, a0 + kWidth);
-    }
+  long long from = 2, to = 20000;
+  const std::size_t dots = settings_.primes.find("..");
+  try {
+    if (dots == std::string::npos) throw std::invalid_argument(settings_.primes);
+    from = std::stoll(settings_.primes.substr(0, dots));
+    to = std::stoll(settings_.primes.substr(dots + 2));
+  } catch (const std::exception&) {
+    throw StressUsage("the primes '" + settings_.primes + "' are not a range A..B");
+  }
+  constexpr long long kPiece = 2000;
+  std::vector<std::pair<long long, long long>> pieces;
+  for (long long a0 = from; a0 <= to; a0 += kPiece) pieces.emplace_back(a0, std::min(to, a0 + kPiece - 1));
+  if (to < hi - kPiece) pieces.emplace_back(hi - kPiece + 1, hi);
+  for (const auto& [a0, b0] : pieces) {
     const std::string range = std::to_string(a0) + ".." + std::to_string(b0);
     const nlohmann::json sweep = judge({"--primes", range, "--jobs", "1"});
     const auto failed = sweep.value("first_not_accepted", nlohmann::json::array());
-    if (sweep.value("not_accepted", 0L) > 0 && !failed.empty()) {
-      const long long first = failed[0].value("x", 0LL);
-      return Distinction{std::to_string(first) + "\n", failed[0].value("report", std::string()),
+    if (sweep.value("not_accepted", 0L) > 0 && !failed.empty())
+      return Distinction{std::to_string(failed[0].value("x", 0LL)) + "\n", failed[0].value("report", std::string()),
                          "the judge's sweep over the primes " + range};
-    }
-    if (lo + kWidth >= hi && w >= 0) break;  // one window holds the whole range
   }
   return std::nullopt;
 }

@@ -48,7 +48,7 @@ struct StressSettings {
   double timeout = 5;       // seconds of wall-clock time for one run
   bool shrink = true;
   int cpu = -1;             // pin every run to this CPU when >= 0
-  bool remember_rounds = false;  // keep each round's input and reference answer for later searches
+  std::string primes = "2..20000";  // interactive: what tell_apart sweeps
 };
 
 struct Subject {
@@ -103,9 +103,27 @@ struct Distinction {
   std::string how;    // how it was found: "stress round 12 (random seed=13 ...), shrunk from 812 to 9 bytes"
 };
 
+// The rounds already made (input and the reference's answer), shared by the engines of one
+// `jury mutate` run, so that each mutant's search runs only the mutant on them.
+class StressMemo {
+ public:
+  struct Round {
+    std::string input;
+    StressOutcome reference;
+  };
+  std::optional<Round> find(long k) const;
+  void keep(long k, const Round& r);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<long, Round> rounds_;
+};
+
 class StressEngine {
  public:
-  StressEngine(const Definition& def, const Places& places, StressSettings settings);
+  // With a memo, rounds are taken from it and added to it (the same seed and definition only).
+  StressEngine(const Definition& def, const Places& places, StressSettings settings,
+               std::shared_ptr<StressMemo> memo = nullptr);
 
   const Definition& definition() const { return def_; }
   bool has_layout() const { return format_ != nullptr; }
@@ -127,17 +145,15 @@ class StressEngine {
   // adversary.
   JudgeSweep judge(const Subject& s, const std::string& primes, int jobs = 0) const;
 
-  // Whether stress tells `s` apart from the reference within about `seconds` (batch: random
-  // rounds, then the shrunk input; interactive: the adversary and sweeps over windows of primes).
+  // Whether stress tells `s` apart from the reference. Batch: random rounds for `seconds`,
+  // then the failing input shrunk. Interactive: the judge's adversary, then its sweep over
+  // settings.primes and over the largest 2000 numbers of the range (`seconds` does not apply).
   std::optional<Distinction> tell_apart(const Subject& s, double seconds) const;
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
 
  private:
-  struct Round {
-    std::string input;
-    StressOutcome reference;
-  };
+  using Round = StressMemo::Round;
   StressOutcome run(const std::vector<std::string>& argv, const std::string& input) const;
   bool valid(const std::string& input) const;
   bool inside(const std::string& program, const TestCase& c, const std::vector<std::string>& ref_lines,
@@ -146,14 +162,13 @@ class StressEngine {
                                     const StressOutcome& got, bool hunting) const;
   std::string generate(const Call& call, std::uint64_t seed) const;
   Round round(long k) const;
-  std::optional<Distinction> tell_apart_interactive(const Subject& s, double seconds) const;
+  std::optional<Distinction> tell_apart_interactive(const Subject& s) const;
 
   const Definition& def_;
   Places places_;
   StressSettings settings_;
   std::unique_ptr<Format> format_;
-  mutable std::mutex rounds_mutex_;
-  mutable std::map<long, Round> rounds_;
+  std::shared_ptr<StressMemo> memo_;
 };
 
 }  // namespace jury
