@@ -1,15 +1,20 @@
 #include "mutate.h"
 
 #include <fmt/format.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 
 #include "data.h"
 #include "export_bundle.h"
@@ -28,6 +33,9 @@ double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 
 const std::vector<std::string> kCompile{"g++", "-O2", "-std=gnu++20"};
 constexpr double kProvisionalSeconds = 10;  // the limit of the programs' own first runs
+// Runs are not pinned to CPUs: the verdicts need CPU times, not steady wall-clock ones, and
+// jury commands that each pin to the first CPUs of a shared machine crowd onto the same ones.
+constexpr int kAnyCpu = -1;
 
 std::string joined(const std::vector<std::string>& words, std::string_view sep = " ") {
   std::string s;
@@ -126,6 +134,14 @@ class Builder {
     const ck::RunResult r = ck::run({"g++", "--version"}, "", o);
     if (!r.status.success()) throw MutateUsage("g++ cannot be started: " + r.status.describe());
     version_ = r.out.substr(0, r.out.find('\n'));
+    // The scratch folders of runs that ended without cleaning up (a killed run).
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(cache_ / "work", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const long pid = std::stol(name);
+      if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
   }
 
   Prepared prepare(const std::string& name, const fs::path& source, int cpu) {
@@ -285,28 +301,30 @@ std::string verdict_of(Outcome o) { return outcome_name(o); }
 // The progress of the run: a bar on a terminal, otherwise a line about every 10 % or 10 s.
 class Ticker {
  public:
-  Ticker(std::string label, std::size_t total) : label_(std::move(label)), total_(total), tty_(::isatty(2) == 1) {}
+  Ticker(std::string label, std::string unit, std::size_t total)
+      : label_(std::move(label)), unit_(std::move(unit)), total_(total), tty_(::isatty(2) == 1) {}
   ~Ticker() { finish(); }
-  void step(const Tally& t) {
+  // One more done; `counts` says how they ended so far.
+  void step(const std::string& counts = {}) {
     std::lock_guard lock(m_);
     ++done_;
-    const std::string counts = fmt::format("{} killed, {} survived, {} likely equivalent, {} not compiled", t.killed,
-                                           t.survived, t.equivalent, t.not_compiled);
+    const std::string shown = counts.empty() ? std::string() : " (" + counts + ")";
     if (tty_) {
       constexpr std::size_t width = 30;
       const std::size_t fill = total_ == 0 ? width : done_ * width / total_;
       std::string bar(fill, '=');
       if (fill < width) bar += '>';
       bar.resize(width, ' ');
-      std::cerr << "\r[" << bar << "] " << done_ << "/" << total_ << " " << label_ << ": " << counts << "\x1b[K"
-                << std::flush;
+      std::cerr << "\r[" << bar << "] " << label_ << ": " << done_ << "/" << total_ << " " << unit_ << shown
+                << "\x1b[K" << std::flush;
       return;
     }
     const double now = since(start_);
-    if (done_ == total_ || done_ * 10 / std::max<std::size_t>(total_, 1) > last_tenth_ || now - last_ >= 10) {
-      last_tenth_ = done_ * 10 / std::max<std::size_t>(total_, 1);
+    const std::size_t tenth = done_ * 10 / std::max<std::size_t>(total_, 1);
+    if (done_ == total_ || tenth > last_tenth_ || now - last_ >= 10) {
+      last_tenth_ = tenth;
       last_ = now;
-      std::cerr << fmt::format("jury mutate: {} {}/{} ({}), {:.0f} s\n", label_, done_, total_, counts, now);
+      std::cerr << fmt::format("jury mutate: {}: {}/{} {}{}, {:.0f} s\n", label_, done_, total_, unit_, shown, now);
     }
   }
   void finish() {
@@ -316,7 +334,7 @@ class Ticker {
   }
 
  private:
-  std::string label_;
+  std::string label_, unit_;
   std::size_t total_, done_ = 0, last_tenth_ = 0;
   bool tty_, finished_ = false;
   double last_ = 0;
@@ -324,11 +342,22 @@ class Ticker {
   std::mutex m_;
 };
 
+// A program's source: beside its definition, else in the repository's folder of the problem,
+// else in the folder of the problem the build's manifest (bin/programs.tsv) files it under
+// (a definition of test data that borrows the programs of a problem).
 fs::path source_of(const Definition& def, const Places& places, const std::string& name) {
   const fs::path beside = def.dir / (name + ".cpp");
   if (fs::exists(beside)) return beside;
   const fs::path repo = places.source / def.id / (name + ".cpp");
   if (fs::exists(repo)) return repo;
+  std::istringstream manifest(fs::exists(places.bin / "programs.tsv") ? read_file(places.bin / "programs.tsv") : "");
+  for (std::string line; std::getline(manifest, line);) {
+    const auto tab = line.find('\t');
+    const auto tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (tab2 == std::string::npos || line.substr(tab + 1, tab2 - tab - 1) != name) continue;
+    const fs::path filed = places.source / line.substr(0, tab) / (name + ".cpp");
+    if (fs::exists(filed)) return filed;
+  }
   throw MutateUsage(def.file.string() + ": no source " + beside.string() + " for " + name);
 }
 
@@ -449,8 +478,8 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   std::vector<Built> given;
   for (const auto& p : programs) prepared.push_back(builder.prepare(p, source_of(def, places, p), -1));
   given.resize(prepared.size());
-  parallel(prepared.size(), jobs, [&](std::size_t i, int cpu) {
-    given[i] = builder.build(prepared[i], prepared[i].text, cpu);
+  parallel(prepared.size(), jobs, [&](std::size_t i, int) {
+    given[i] = builder.build(prepared[i], prepared[i].text, kAnyCpu);
   });
   for (std::size_t i = 0; i < prepared.size(); ++i)
     if (!given[i].binary)
@@ -477,12 +506,15 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   {
     std::mutex m;
     std::optional<std::string> fault;
-    parallel(prepared.size() * data.tests.size(), jobs, [&](std::size_t k, int cpu) {
+    Ticker ticker(def.id, "runs of the programs as given", prepared.size() * data.tests.size());
+    parallel(prepared.size() * data.tests.size(), jobs, [&](std::size_t k, int) {
+      const int cpu = kAnyCpu;
       const std::size_t p = k / data.tests.size(), t = k % data.tests.size();
       const CaseResult c = judge_case(def, places, {given[p].binary->string()}, data.tests[t],
                                       limits_for(kProvisionalSeconds, kProvisionalSeconds * 1.5, cpu),
                                       builder.work() / ("feedback-given-" + std::to_string(k)));
       cpu_of[p][t] = c.cpu_seconds;
+      ticker.step();
       if (c.outcome != Outcome::accepted) {
         std::lock_guard lock(m);
         if (!fault)
@@ -490,6 +522,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
                   data.tests[t].name + " (" + verdict_of(c.outcome) + ": " + c.detail + ")";
       }
     });
+    ticker.finish();
     if (fault) throw MutateUsage(*fault);
   }
   double slowest = 0;
@@ -532,17 +565,64 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 
   StressSettings settings;
   settings.seed = o.seed;
-  settings.timeout = run.cut;
+  settings.timeout = std::max(5.0, run.cut);  // a hang, not a time limit: the reference runs under it too
   settings.primes = o.primes;
   const auto memo = std::make_shared<StressMemo>();
   Tally running;
   std::mutex tally_mutex;
-  Ticker ticker(def.id + " mutants", jobs_list.size());
+  Ticker ticker(def.id, "mutants", jobs_list.size());
   std::atomic<std::size_t> compiled{0}, cached{0};
   std::atomic<long> compile_ms{0};
   const fs::path kept_dir = places.out / def.id / "mutate";
 
-  parallel(jobs_list.size(), jobs, [&](std::size_t i, int cpu) {
+  // The tests in order until one fails, then stress for a mutant that passed them all.
+  const auto judge_binary = [&](const Job& job, const fs::path& binary, std::size_t i, MutantResult& r) {
+    const int cpu = kAnyCpu;
+    const Prepared& prog = prepared[job.program];
+    const std::vector<std::string> argv{binary.string()};
+    const fs::path feedback = builder.work() / ("feedback-" + std::to_string(i));
+    r.status = MutantStatus::survived;
+    for (std::size_t t : order[job.program]) {
+      CaseResult c = judge_case(def, places, argv, data.tests[t], limits_for(run.time_limit, run.cut, cpu), feedback);
+      // Stopped at the wall-clock cut: on a busy machine its start may have been starved, so
+      // once more with twice the time; its CPU time then decides.
+      if (c.outcome == Outcome::time_limit_exceeded && c.detail.starts_with("stopped after"))
+        c = judge_case(def, places, argv, data.tests[t], limits_for(run.time_limit, 2 * run.cut, cpu), feedback);
+      if (c.outcome == Outcome::accepted) continue;
+      if (c.outcome == Outcome::judge_error)
+        throw std::runtime_error(r.name + " on " + data.tests[t].name + ": a judge error: " + c.detail);
+      r.status = MutantStatus::killed;
+      r.test = data.tests[t].name;
+      r.verdict = verdict_of(c.outcome);
+      r.detail = c.detail;
+      break;
+    }
+    std::error_code ec;
+    fs::remove_all(feedback, ec);
+    if (r.status != MutantStatus::survived) return;
+    StressSettings mine = settings;
+    mine.cpu = cpu;
+    const StressEngine engine(def, places, mine, memo);
+    if (!engine.can_stress()) {
+      r.detail = def.id + "/problem.yaml has no stress: calls to tell it apart with";
+    } else if (o.stress_seconds <= 0) {
+      r.detail = "not stressed (--stress-seconds 0)";
+    } else if (std::string tried; const auto d = engine.tell_apart({prog.name, argv}, o.stress_seconds, &tried)) {
+      r.detail = d->why;
+      r.found_by = d->how;
+      const fs::path kept = kept_dir / prog.name / (mutant_file(r) + ".in");
+      write_file(kept, d->input);
+      r.counterexample = kept.string();
+    } else {
+      r.status = MutantStatus::likely_equivalent;
+      r.detail = "passes every test, and " + tried + " find no difference from the reference";
+    }
+  };
+  std::mutex binaries_mutex;
+  std::map<std::string, std::shared_future<MutantResult>> by_binary;  // a binary's SHA-256 -> its verdict
+
+  parallel(jobs_list.size(), jobs, [&](std::size_t i, int) {
+    const int cpu = kAnyCpu;
     const auto t0 = Clock::now();
     const Job& job = jobs_list[i];
     const Prepared& prog = prepared[job.program];
@@ -576,42 +656,30 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       r.status = MutantStatus::likely_equivalent;
       r.detail = "it compiles to the binary of the program as given";
     } else {
-      const std::vector<std::string> argv{b.binary->string()};
-      const fs::path feedback = builder.work() / ("feedback-" + std::to_string(i));
-      r.status = MutantStatus::survived;
-      for (std::size_t t : order[job.program]) {
-        const CaseResult c = judge_case(def, places, argv, data.tests[t], limits_for(run.time_limit, run.cut, cpu), feedback);
-        if (c.outcome == Outcome::accepted) continue;
-        if (c.outcome == Outcome::judge_error)
-          throw std::runtime_error(r.name + " on " + data.tests[t].name + ": a judge error: " + c.detail);
-        r.status = MutantStatus::killed;
-        r.test = data.tests[t].name;
-        r.verdict = verdict_of(c.outcome);
-        r.detail = c.detail;
-        break;
+      // A binary made before by another mutant (i <= n and i < n + 1 compile alike) has its
+      // verdict already, or soon.
+      std::promise<MutantResult> mine;
+      std::shared_future<MutantResult> first;
+      {
+        std::lock_guard lock(binaries_mutex);
+        const auto [it, fresh] = by_binary.emplace(b.sha256, mine.get_future().share());
+        if (!fresh) first = it->second;
       }
-      std::error_code ec;
-      fs::remove_all(feedback, ec);
-      if (r.status == MutantStatus::survived) {
-        StressSettings mine = settings;
-        mine.cpu = cpu;
-        const StressEngine engine(def, places, mine, memo);
-        if (!engine.can_stress()) {
-          r.detail = def.id + "/problem.yaml has no stress: calls to tell it apart with";
-        } else if (o.stress_seconds <= 0) {
-          r.detail = "not stressed (--stress-seconds 0)";
-        } else if (const auto d = engine.tell_apart({prog.name, argv}, o.stress_seconds)) {
-          r.detail = d->why;
-          r.found_by = d->how;
-          const fs::path kept = kept_dir / prog.name / (mutant_file(r) + ".in");
-          write_file(kept, d->input);
-          r.counterexample = kept.string();
-        } else {
-          r.status = MutantStatus::likely_equivalent;
-          r.detail = interactive ? "passes every test, the judge's adversary and its sweep over the primes " +
-                                       o.primes + " and the largest 2000 numbers"
-                                 : fmt::format("passes every test, and {:g} s of stress find no difference from the "
-                                               "reference", o.stress_seconds);
+      if (first.valid()) {
+        const MutantResult& same = first.get();
+        r.status = same.status;
+        r.test = same.test;
+        r.verdict = same.verdict;
+        r.detail = same.detail + " (the same binary as " + same.name + ")";
+        r.counterexample = same.counterexample;
+        r.found_by = same.found_by;
+      } else {
+        try {
+          judge_binary(job, *b.binary, i, r);
+          mine.set_value(r);
+        } catch (...) {
+          mine.set_exception(std::current_exception());
+          throw;
         }
       }
     }
@@ -622,7 +690,8 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       running.add(r.status);
       now = running;
     }
-    ticker.step(now);
+    ticker.step(fmt::format("{} killed, {} survived, {} likely equivalent, {} not compiled", now.killed, now.survived,
+                            now.equivalent, now.not_compiled));
   });
   ticker.finish();
   run.compiled = compiled;

@@ -49,8 +49,8 @@ struct MutateOptions {
   std::vector<std::string> programs;   // empty: every program declared accepted on every group
   std::vector<std::string> operators;  // empty: every operator
   int jobs = 1;
-  double stress_seconds = 3;  // batch: stress time per mutant that passes every test; 0: no stress
-  std::string primes = "2..20000";  // interactive: the judge's sweep for such a mutant
+  double stress_seconds = 3;  // stress time for a mutant that passes every test; 0: no stress
+  std::string primes = "2..20000";  // interactive: what the judge's sweep for such a mutant covers at most
   std::uint64_t seed = 1;     // stress's first seed
   double time_limit = 0;      // CPU seconds; 0: derived from the programs' own runs
 };

@@ -154,6 +154,8 @@ StressEngine::Round StressEngine::round(long k) const {
     throw std::runtime_error("generator call '" + call.text + "' with seed=" + std::to_string(seed) +
                              " made a file the validator rejects");
   r.reference = run({path(def_.reference)}, r.input);
+  // Still running at the timeout: on a busy machine the run may have been starved. Once more.
+  if (!r.reference.ok && r.reference.why.starts_with("still running")) r.reference = run({path(def_.reference)}, r.input);
   if (!r.reference.ok)
     throw std::runtime_error("the reference " + def_.reference + " failed on '" + call.text + "' with seed=" +
                              std::to_string(seed) + ": " + r.reference.why);
@@ -162,14 +164,14 @@ StressEngine::Round StressEngine::round(long k) const {
 }
 
 StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, long count, double seconds,
-                               const std::function<void(long, double)>& tick) const {
+                               const std::function<void(long, double)>& tick, long first) const {
   if (def_.stress.empty()) throw StressUsage(def_.id + "/problem.yaml has no stress: generator calls");
   const auto start = Clock::now();
   StressRun result;
-  for (long k = 0;; ++k) {
+  for (long k = first;; ++k) {
     const double elapsed = since(start);
-    if ((count > 0 && k >= count) || (count == 0 && elapsed >= seconds)) {
-      result.rounds = k;
+    if ((count > 0 && k - first >= count) || (count == 0 && elapsed >= seconds)) {
+      result.rounds = k - first;
       break;
     }
     if (tick) tick(k, elapsed);
@@ -178,7 +180,7 @@ StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, 
       const auto why = judged(s.name, r.input, r.reference, run(s.argv, r.input), hunting);
       if (!why) continue;
       const Call& call = def_.stress[static_cast<std::size_t>(k) % def_.stress.size()];
-      result.rounds = k + 1;
+      result.rounds = k - first + 1;
       result.found = Found{s.name, k, &call, settings_.seed + static_cast<std::uint64_t>(k), *why, r.input};
       result.seconds = since(start);
       return result;
@@ -238,30 +240,45 @@ JudgeSweep StressEngine::judge(const Subject& s, const std::string& primes, int 
   return out;
 }
 
-std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double seconds) const {
-  if (def_.type == "interactive") return tell_apart_interactive(s);
-  const StressRun run = search(std::span(&s, 1), false, 0, seconds);
-  if (!run.found) return std::nullopt;
-  Distinction d;
-  d.input = run.found->input;
-  d.why = run.found->why;
-  d.how = fmt::format("stress round {} ('{}', seed={})", run.found->round + 1, run.found->call->text, run.found->seed);
-  if (format_ && settings_.shrink) {
-    const ShrinkReport shrunk = shrink(s, d.input, false);
-    const Replay again = replay(s, shrunk.input, false);
-    if (again.why) {
-      d.how += fmt::format(", shrunk from {} to {} bytes", d.input.size(), shrunk.input.size());
-      d.input = shrunk.input;
-      d.why = *again.why;
+std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double seconds, std::string* tried) const {
+  if (def_.type == "interactive") return tell_apart_interactive(s, seconds, tried);
+  const auto start = Clock::now();
+  long rounds = 0;
+  for (long from = 0;;) {
+    const double left = seconds - since(start);
+    const StressRun run = left <= 0 ? StressRun{} : search(std::span(&s, 1), false, 0, left, {}, from);
+    rounds += run.rounds;
+    if (tried) *tried = fmt::format("{} rounds of stress in {:.1f} s", rounds, since(start));
+    if (!run.found) return std::nullopt;
+    // A failure must show again: a run starved past the timeout on a busy machine is none.
+    const Replay confirmed = replay(s, run.found->input, false);
+    if (!confirmed.why) {
+      from = run.found->round + 1;
+      continue;
     }
+    Distinction d;
+    d.input = run.found->input;
+    d.why = *confirmed.why;
+    d.how = fmt::format("stress round {} ('{}', seed={})", run.found->round + 1, run.found->call->text, run.found->seed);
+    if (format_ && settings_.shrink) {
+      const ShrinkReport shrunk = shrink(s, d.input, false);
+      const Replay again = replay(s, shrunk.input, false);
+      if (again.why) {
+        d.how += fmt::format(", shrunk from {} to {} bytes", d.input.size(), shrunk.input.size());
+        d.input = shrunk.input;
+        d.why = *again.why;
+      }
+    }
+    return d;
   }
-  return d;
 }
 
-// The adversary first, then the judge's sweep over settings.primes in pieces (the first
-// failing piece ends it), then over the largest numbers of the range, where products and
-// sums are largest.
-std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s) const {
+// The adversary first, then the judge's sweep over pieces of settings.primes from its start,
+// each followed by a piece from the top of the range (where products and sums are largest)
+// until the top is reached, while the budget lasts; the first failing piece ends it.
+std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s, double seconds,
+                                                                std::string* tried) const {
+  const auto start = Clock::now();
   const Bound* q = def_.bound("queries");
   const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
   const Bound* x = def_.bound("x");
@@ -274,6 +291,17 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
         ck::run_judge(path("prime_judge"), options, s.argv, std::chrono::seconds(3600), settings_.cpu);
     return ck::read_verdict(r.out);
   };
+  std::vector<std::string> swept;
+  const auto say = [&] {
+    if (tried) *tried = "the judge's adversary" + (swept.empty() ? std::string() : " and its sweep over the primes " +
+                                                                                      [&] {
+                                                                                        std::string j;
+                                                                                        for (const auto& r : swept)
+                                                                                          j += (j.empty() ? "" : ", ") + r;
+                                                                                        return j;
+                                                                                      }());
+  };
+  say();
   const nlohmann::json a = judge({"--adaptive"});
   if (a.value("verdict", std::string()) != "accepted")
     return Distinction{"adaptive\n", a.value("verdict", std::string()) + ": " + a.value("detail", std::string()),
@@ -289,11 +317,21 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
   }
   constexpr long long kPiece = 2000;
   std::vector<std::pair<long long, long long>> pieces;
-  for (long long a0 = from; a0 <= to; a0 += kPiece) pieces.emplace_back(a0, std::min(to, a0 + kPiece - 1));
-  if (to < hi - kPiece) pieces.emplace_back(hi - kPiece + 1, hi);
+  long long top = hi;  // the top pieces go down from here
+  for (long long a0 = from; a0 <= to; a0 += kPiece) {
+    pieces.emplace_back(a0, std::min(to, a0 + kPiece - 1));
+    if (top > to && top - kPiece + 1 > a0 + kPiece - 1) {
+      pieces.emplace_back(std::max(to + 1, top - kPiece + 1), top);
+      top -= kPiece;
+      if (top <= to) top = 0;
+    }
+  }
   for (const auto& [a0, b0] : pieces) {
+    if (since(start) >= seconds) break;
     const std::string range = std::to_string(a0) + ".." + std::to_string(b0);
     const nlohmann::json sweep = judge({"--primes", range, "--jobs", "1"});
+    swept.push_back(range);
+    say();
     const auto failed = sweep.value("first_not_accepted", nlohmann::json::array());
     if (sweep.value("not_accepted", 0L) > 0 && !failed.empty())
       return Distinction{std::to_string(failed[0].value("x", 0LL)) + "\n", failed[0].value("report", std::string()),

@@ -48,7 +48,7 @@ struct StressSettings {
   double timeout = 5;       // seconds of wall-clock time for one run
   bool shrink = true;
   int cpu = -1;             // pin every run to this CPU when >= 0
-  std::string primes = "2..20000";  // interactive: what tell_apart sweeps
+  std::string primes = "2..20000";  // interactive: what tell_apart sweeps at most
 };
 
 struct Subject {
@@ -132,10 +132,10 @@ class StressEngine {
   // A built program of bin/.
   Subject built(const std::string& program) const;
 
-  // Batch: rounds until one subject fails, `count` rounds are run (when > 0) or `seconds`
-  // have passed (when count is 0). `tick(round, elapsed)` is called before each round.
+  // Batch: rounds from `first` on until one subject fails, `count` rounds are run (when > 0)
+  // or `seconds` have passed (when count is 0). `tick(round, elapsed)` is called before each.
   StressRun search(std::span<const Subject> subjects, bool hunting, long count, double seconds,
-                   const std::function<void(long, double)>& tick = {}) const;
+                   const std::function<void(long, double)>& tick = {}, long first = 0) const;
   ShrinkReport shrink(const Subject& s, const std::string& input, bool hunting) const;
   // A program whose runs differ (its coins come from the system) may need more than one run to
   // show the fault again: up to 50 runs, and the one that shows it is kept.
@@ -145,10 +145,12 @@ class StressEngine {
   // adversary.
   JudgeSweep judge(const Subject& s, const std::string& primes, int jobs = 0) const;
 
-  // Whether stress tells `s` apart from the reference. Batch: random rounds for `seconds`,
-  // then the failing input shrunk. Interactive: the judge's adversary, then its sweep over
-  // settings.primes and over the largest 2000 numbers of the range (`seconds` does not apply).
-  std::optional<Distinction> tell_apart(const Subject& s, double seconds) const;
+  // Whether stress tells `s` apart from the reference within about `seconds`. Batch: random
+  // rounds (a failure counts once a second run shows it again), then the failing input
+  // shrunk. Interactive: the judge's adversary, then its sweep over pieces of 2000 numbers of
+  // settings.primes from the start, each followed by one from the top of the whole range.
+  // `tried` says what was tried ("412 rounds of stress in 3.0 s").
+  std::optional<Distinction> tell_apart(const Subject& s, double seconds, std::string* tried = nullptr) const;
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
 
@@ -162,7 +164,7 @@ class StressEngine {
                                     const StressOutcome& got, bool hunting) const;
   std::string generate(const Call& call, std::uint64_t seed) const;
   Round round(long k) const;
-  std::optional<Distinction> tell_apart_interactive(const Subject& s) const;
+  std::optional<Distinction> tell_apart_interactive(const Subject& s, double seconds, std::string* tried) const;
 
   const Definition& def_;
   Places places_;
