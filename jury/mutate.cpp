@@ -4,17 +4,18 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "data.h"
 #include "export_bundle.h"
@@ -165,10 +166,13 @@ class Builder {
       p.companions.push_back(shown_path(c, places_.source));
       p.key += "object " + key + "\n";
     }
-    // The standard headers included before any other directive: a precompiled header of
-    // them, -included, makes each mutant's own #include of them a no-op.
-    std::string header;
+    // The standard headers included before any other directive (whole #if groups of nothing
+    // but includes among them): a precompiled header of them, -included, makes each mutant's
+    // own #include of them a no-op. No macro of the program is defined yet where they stand.
+    std::string header, group;
     std::set<std::string> seen;
+    std::size_t headers = 0, in_group = 0;
+    int depth = 0;
     std::size_t at = 0;
     while (at < whole.size()) {
       const std::size_t nl = whole.find('\n', at);
@@ -178,12 +182,31 @@ class Builder {
       if (b == std::string_view::npos || line[b] != '#') continue;
       std::string_view d = line.substr(b + 1);
       d.remove_prefix(std::min(d.size(), d.find_first_not_of(" \t")));
-      if (d.starts_with("include") && d.find('<') != std::string_view::npos) {
-        if (seen.insert(std::string(d)).second) header += "#" + std::string(d) + "\n";
-        continue;
+      const std::string text = "#" + std::string(d) + "\n";
+      if (d.starts_with("if")) {
+        ++depth;
+        group += text;
+      } else if (d.starts_with("el") && depth > 0) {
+        group += text;
+      } else if (d.starts_with("endif") && depth > 0) {
+        group += text;
+        if (--depth == 0) {
+          header += group;
+          headers += in_group;
+          group.clear();
+          in_group = 0;
+        }
+      } else if (d.starts_with("include") && d.find('<') != std::string_view::npos) {
+        if (depth > 0) {
+          group += text;
+          ++in_group;
+        } else if (seen.insert(text).second) {
+          header += text;
+          ++headers;
+        }
+      } else if (!d.starts_with("pragma once")) {
+        break;  // any other directive may change what the headers mean
       }
-      if (d.starts_with("pragma once") || d.starts_with("include")) continue;
-      break;  // any other directive may change what the headers mean
     }
     if (!header.empty()) {
       const std::string key = sha256_hex(p.key + "pch\n" + header);
@@ -204,7 +227,7 @@ class Builder {
       }
       if (fs::exists(dir / "pch.h.gch")) {
         p.pch = dir / "pch.h";
-        p.pch_headers = seen.size();
+        p.pch_headers = headers;
         p.key += "pch " + key + "\n";
       }
     }
@@ -406,6 +429,11 @@ void check_operators(const MutateOptions& o) {
 std::string mutant_file(const MutantResult& m) {
   return std::to_string(m.line) + "-" + std::to_string(m.column) + "-" + m.op;
 }
+
+// The run with what an earlier run found for the same sources (programs not run now, and
+// mutants of the programs run now that this run left out, by --operator): what the problem's
+// mutate.json holds.
+MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, const Places& places);
 
 }  // namespace
 
@@ -655,6 +683,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     } else if (b.sha256 == given[job.program].sha256) {
       r.status = MutantStatus::likely_equivalent;
       r.detail = "it compiles to the binary of the program as given";
+      r.same_binary = true;
     } else {
       // A binary made before by another mutant (i <= n and i < n + 1 compile alike) has its
       // verdict already, or soon.
@@ -709,39 +738,65 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     run.programs.push_back(std::move(pm));
   }
 
-  // The programs of an earlier run whose sources are unchanged stay in the problem's file.
-  const fs::path json_path = mutation_json_path(places, def);
-  if (fs::exists(json_path)) {
-    try {
-      const MutationRun earlier = mutation_from_json(nlohmann::json::parse(read_file(json_path)));
-      for (const ProgramMutation& pm : earlier.programs) {
-        if (std::any_of(run.programs.begin(), run.programs.end(),
-                        [&](const ProgramMutation& x) { return x.program == pm.program; }))
-          continue;
-        const Expectation* e = def.expectation(pm.program);
-        if (!e || !accepted_everywhere(*e)) continue;
-        const fs::path src = source_of(def, places, pm.program);
-        if (sha256_hex(read_file(src)) != pm.sha256) continue;
-        ProgramMutation kept = pm;
-        kept.earlier = true;
-        run.programs.push_back(std::move(kept));
-      }
-      std::stable_sort(run.programs.begin(), run.programs.end(), [&](const auto& a, const auto& b) {
-        const auto rank = [&](const std::string& n) {
-          for (std::size_t i = 0; i < def.programs.size(); ++i)
-            if (def.programs[i].first == n) return i;
-          return def.programs.size();
-        };
-        return rank(a.program) < rank(b.program);
-      });
-    } catch (const std::exception&) {
-      // An unreadable earlier file is replaced.
-    }
-  }
   run.seconds = since(start);
-  write_file(json_path, mutation_json(run).dump(1) + "\n");
+  write_file(mutation_json_path(places, def), mutation_json(merged_with_earlier(run, def, places)).dump(1) + "\n");
   return run;
 }
+
+namespace {
+
+MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, const Places& places) {
+  MutationRun run = now;
+  const fs::path json_path = mutation_json_path(places, def);
+  if (!fs::exists(json_path)) return run;
+  MutationRun earlier;
+  try {
+    earlier = mutation_from_json(nlohmann::json::parse(read_file(json_path)));
+  } catch (const std::exception&) {
+    return run;  // an unreadable earlier file is replaced
+  }
+  const auto rank_of_op = [](const std::string& op) {
+    const auto ops = mutation_operators();
+    for (std::size_t i = 0; i < ops.size(); ++i)
+      if (ops[i].name == op) return i;
+    return ops.size();
+  };
+  for (const ProgramMutation& pm : earlier.programs) {
+    const Expectation* e = def.expectation(pm.program);
+    if (!e || !accepted_everywhere(*e)) continue;
+    try {
+      if (sha256_hex(read_file(source_of(def, places, pm.program))) != pm.sha256) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    auto it = std::find_if(run.programs.begin(), run.programs.end(),
+                           [&](const ProgramMutation& x) { return x.program == pm.program; });
+    if (it == run.programs.end()) {
+      ProgramMutation kept = pm;
+      kept.earlier = true;
+      run.programs.push_back(std::move(kept));
+      continue;
+    }
+    std::set<std::string> ran;
+    for (const auto& m : it->mutants) ran.insert(m.name);
+    for (const auto& m : pm.mutants)
+      if (!ran.contains(m.name)) it->mutants.push_back(m);
+    std::stable_sort(it->mutants.begin(), it->mutants.end(), [&](const MutantResult& a, const MutantResult& b) {
+      return std::tuple(a.line, a.column, rank_of_op(a.op)) < std::tuple(b.line, b.column, rank_of_op(b.op));
+    });
+  }
+  std::stable_sort(run.programs.begin(), run.programs.end(), [&](const auto& a, const auto& b) {
+    const auto rank = [&](const std::string& n) {
+      for (std::size_t i = 0; i < def.programs.size(); ++i)
+        if (def.programs[i].first == n) return i;
+      return def.programs.size();
+    };
+    return rank(a.program) < rank(b.program);
+  });
+  return run;
+}
+
+}  // namespace
 
 Tally tally(const MutationRun& run) {
   Tally t;
@@ -871,15 +926,15 @@ std::string mutation_text(const MutationRun& run) {
                          run.problem, run.keep_group, m.counterexample, m.name);
     }
 
-  std::vector<const MutantResult*> equivalent;
+  std::vector<const MutantResult*> same, unseen;
   for (const auto& p : run.programs)
     for (const auto& m : p.mutants)
-      if (m.status == MutantStatus::likely_equivalent) equivalent.push_back(&m);
-  if (!equivalent.empty()) {
-    out += fmt::format("\nlikely equivalent ({}):\n", equivalent.size());
-    for (const MutantResult* m : equivalent)
-      out += fmt::format("  {:<44} {}\n", m->name, one_line(m->after, 70));
-  }
+      if (m.status == MutantStatus::likely_equivalent) (m.same_binary ? same : unseen).push_back(&m);
+  if (!same.empty() || !unseen.empty())
+    out += fmt::format("\nlikely equivalent ({}): {} compile to the program's own binary, {} pass every test and "
+                       "stress finds no difference\n",
+                       same.size() + unseen.size(), same.size(), unseen.size());
+  for (const MutantResult* m : unseen) out += fmt::format("  {:<44} {}\n", m->name, one_line(m->after, 70));
   out += fmt::format("\n({:.1f} s in all)\n", run.seconds);
   return out;
 }
@@ -929,7 +984,7 @@ nlohmann::ordered_json mutation_json(const MutationRun& run) {
                          {"replacement", m.replacement}, {"before", m.before}, {"after", m.after},
                          {"status", status_name(m.status)}, {"test", m.test}, {"verdict", m.verdict},
                          {"detail", m.detail}, {"counterexample", m.counterexample}, {"found_by", m.found_by},
-                         {"seconds", m.seconds}, {"cached", m.cached}});
+                         {"same_binary", m.same_binary}, {"seconds", m.seconds}, {"cached", m.cached}});
   return j;
 }
 
@@ -976,6 +1031,7 @@ MutationRun mutation_from_json(const nlohmann::json& j) {
     r.detail = m.value("detail", std::string());
     r.counterexample = m.value("counterexample", std::string());
     r.found_by = m.value("found_by", std::string());
+    r.same_binary = m.value("same_binary", false);
     r.seconds = m.value("seconds", 0.0);
     r.cached = m.value("cached", false);
     for (auto& pm : run.programs)

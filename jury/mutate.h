@@ -21,8 +21,9 @@
 //              passes every test, and stress tells it apart: a test is missing; the shrunk
 //              input is kept under OUT/<problem>/mutate/ for `jury keep`).
 // The score is killed / (mutants - not compiled - likely equivalent), per problem, program,
-// operator and source line. The whole result goes to OUT/<problem>/mutate.json (merged with
-// the programs of an earlier run whose sources are unchanged) in the format of jury/README.md.
+// operator and source line. The result goes to OUT/<problem>/mutate.json in the format of
+// jury/README.md, with what an earlier run found for unchanged sources that this one left out
+// (other programs; with --operator, the other operators' mutants).
 // Tested by mutate_test on the tiny problem of jury/testdata/mutant.
 #pragma once
 
@@ -70,6 +71,7 @@ struct MutantResult {
   std::string detail;    // why it was killed, the compiler's first error, why it is likely equivalent
   std::string counterexample;  // survived: the file holding the input stress found
   std::string found_by;        // survived: how stress found it
+  bool same_binary = false;    // likely equivalent: it compiles to the program's own binary
   double seconds = 0;          // compiling and running it
   bool cached = false;         // its binary came from the cache
 };

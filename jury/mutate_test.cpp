@@ -164,6 +164,18 @@ TEST_F(MutateTest, InteractiveMutantsPlayTheOutputValidator) {
   }
   EXPECT_EQ(j.at("score").at("mutants"), 8) << r.out;
   EXPECT_EQ(j.at("score").at("killed"), 6) << r.out;
+
+  // One operator again: its run shows its own mutants, from the cache; the problem's file
+  // keeps the other operator's from the first run.
+  const ck::RunResult again = jury({"mutate", "--definition", tiny_prime.string(), "--program", "prime_guess_crt",
+                                    "--operator", "ne_to_eq", "--jobs", "2", "--json", json.string()});
+  ASSERT_EQ(again.status.code, 0) << again.out << again.err;
+  const nlohmann::json only = nlohmann::json::parse(slurp(json));
+  EXPECT_EQ(only.at("score").at("mutants"), 6);
+  EXPECT_EQ(only.at("compile").at("cached"), 6) << again.out;
+  const nlohmann::json kept = nlohmann::json::parse(slurp(root_ / "out" / "tiny_prime" / "mutate.json"));
+  EXPECT_EQ(kept.at("score").at("mutants"), 8);
+  EXPECT_EQ(kept.at("score").at("likely_equivalent"), 2);
 }
 
 TEST_F(MutateTest, BadRequestsEndWithOneLineAndTouchNothing) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "judge_run.h"
@@ -274,8 +276,8 @@ std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double sec
 }
 
 // The adversary first, then the judge's sweep over pieces of settings.primes from its start,
-// each followed by a piece from the top of the range (where products and sums are largest)
-// until the top is reached, while the budget lasts; the first failing piece ends it.
+// each followed by a piece from the top of the whole range (where products and sums are
+// largest), while the budget lasts; the first failing piece ends it.
 std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s, double seconds,
                                                                 std::string* tried) const {
   const auto start = Clock::now();
@@ -315,19 +317,30 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
   } catch (const std::exception&) {
     throw StressUsage("the primes '" + settings_.primes + "' are not a range A..B");
   }
-  constexpr long long kPiece = 2000;
-  std::vector<std::pair<long long, long long>> pieces;
-  long long top = hi;  // the top pieces go down from here
-  for (long long a0 = from; a0 <= to; a0 += kPiece) {
-    pieces.emplace_back(a0, std::min(to, a0 + kPiece - 1));
-    if (top > to && top - kPiece + 1 > a0 + kPiece - 1) {
-      pieces.emplace_back(std::max(to + 1, top - kPiece + 1), top);
-      top -= kPiece;
-      if (top <= to) top = 0;
+  // Pieces sized to what the budget left pays for: the adversary's run prices one run, and
+  // about one number in ln(x) is a prime. At least 20 primes a piece, at most 2000 numbers.
+  const double per_run = std::max(0.002, since(start));
+  const auto width = [&](long long near) {
+    const double left = std::max(0.0, seconds - since(start));
+    const double primes = std::max(20.0, left / per_run);
+    const double far = static_cast<double>(near) + primes * 10;  // where the piece ends, roughly
+    return std::clamp(static_cast<long long>(primes * std::log(far)), 50LL, 2000LL);
+  };
+  long long bottom = from, top = hi;  // the next bottom piece starts at `bottom`, the next top one ends at `top`
+  bool from_top = false;
+  while (since(start) < seconds && (bottom <= to || top >= bottom)) {
+    long long a0 = 0, b0 = 0;
+    if ((!from_top || top < bottom || top <= to) && bottom <= to) {
+      a0 = bottom;
+      b0 = std::min(to, bottom + width(bottom) - 1);
+      bottom = b0 + 1;
+    } else {
+      b0 = top;
+      a0 = std::max(bottom, top - width(top) + 1);
+      top = a0 - 1;
     }
-  }
-  for (const auto& [a0, b0] : pieces) {
-    if (since(start) >= seconds) break;
+    from_top = !from_top;
+    if (a0 > b0) break;
     const std::string range = std::to_string(a0) + ".." + std::to_string(b0);
     const nlohmann::json sweep = judge({"--primes", range, "--jobs", "1"});
     swept.push_back(range);
