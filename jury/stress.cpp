@@ -317,14 +317,15 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
   } catch (const std::exception&) {
     throw StressUsage("the primes '" + settings_.primes + "' are not a range A..B");
   }
-  // Pieces sized to what the budget left pays for: the adversary's run prices one run, and
-  // about one number in ln(x) is a prime. At least 20 primes a piece, at most 2000 numbers.
-  const double per_run = std::max(0.002, since(start));
+  // Pieces sized to what the budget left pays for: the adversary's run prices one run until
+  // a sweep has priced its runs, and about one number in ln(x) is a prime. At least 20 primes
+  // a piece.
+  double per_run = std::max(0.002, since(start));
   const auto width = [&](long long near) {
     const double left = std::max(0.0, seconds - since(start));
     const double primes = std::max(20.0, left / per_run);
     const double far = static_cast<double>(near) + primes * 10;  // where the piece ends, roughly
-    return std::clamp(static_cast<long long>(primes * std::log(far)), 50LL, 2000LL);
+    return std::clamp(static_cast<long long>(primes * std::log(far)), 50LL, 100000LL);
   };
   long long bottom = from, top = hi;  // the next bottom piece starts at `bottom`, the next top one ends at `top`
   bool from_top = false;
@@ -342,7 +343,9 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
     from_top = !from_top;
     if (a0 > b0) break;
     const std::string range = std::to_string(a0) + ".." + std::to_string(b0);
+    const auto t0 = Clock::now();
     const nlohmann::json sweep = judge({"--primes", range, "--jobs", "1"});
+    per_run = std::max(0.001, since(t0) / static_cast<double>(std::max(1L, sweep.value("runs", 1L))));
     swept.push_back(range);
     say();
     const auto failed = sweep.value("first_not_accepted", nlohmann::json::array());

@@ -147,8 +147,8 @@ class StressEngine {
 
   // Whether stress tells `s` apart from the reference within about `seconds`. Batch: random
   // rounds (a failure counts once a second run shows it again), then the failing input
-  // shrunk. Interactive: the judge's adversary, then its sweep over pieces of 2000 numbers of
-  // settings.primes from the start, each followed by one from the top of the whole range.
+  // shrunk. Interactive: the judge's adversary, then its sweep over pieces of settings.primes
+  // from the start, each followed by one from the top of the whole range, sized to the budget.
   // `tried` says what was tried ("412 rounds of stress in 3.0 s").
   std::optional<Distinction> tell_apart(const Subject& s, double seconds, std::string* tried = nullptr) const;
 
