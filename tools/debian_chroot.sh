@@ -44,7 +44,8 @@ dir="$1"; shift
 mounts=(proc sys dev dev/pts dev/shm)
 
 mount_all() {
-  local d="$(realpath "$dir")"
+  local d
+  d="$(realpath "$dir")"
   mountpoint -q "$d/proc" || mount -t proc proc "$d/proc"
   mountpoint -q "$d/sys" || mount -t sysfs sysfs "$d/sys"
   mountpoint -q "$d/dev" || mount --bind /dev "$d/dev"
@@ -54,7 +55,8 @@ mount_all() {
 }
 
 unmount_all() {
-  local d="$(realpath "$dir")" i
+  local d i
+  d="$(realpath "$dir")"
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     mountpoint -q "$d/${mounts[i]}" && umount "$d/${mounts[i]}"
   done
