@@ -223,8 +223,6 @@ class Loader {
     read_programs(need(root, "programs", ""), d);
     if (!d.expectation(d.reference))
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
-    if (!d.expectation(d.reference)->source.empty())
-      fail(root["reference"], "reference", "the reference is a built program, not one compiled from a source");
     check_catches(root["tests"], d);
     if (const YAML::Node stress = root["stress"]) d.stress = calls(stress, "stress");
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
