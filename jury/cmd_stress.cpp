@@ -33,7 +33,7 @@
 #include "process.h"
 #include "shrink.h"
 #include "support.h"
-#include "test_format.h"
+#include "input_layout.h"
 
 namespace jury {
 namespace {
@@ -74,7 +74,7 @@ struct Outcome {
 class Stress {
  public:
   Stress(const Definition& def, const Places& places, const Options& o)
-      : def_(def), places_(places), o_(o), format_(format_for(def.id)) {}
+      : def_(def), places_(places), o_(o), format_(format_for(def)) {}
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
 
@@ -174,7 +174,7 @@ class Stress {
   }
 
   int run_batch() {
-    if (!format_) throw UsageFault("problem '" + def_.id + "' has no test layout for shrinking");
+    if (!format_) throw UsageFault(def_.id + "/problem.yaml declares no input layout (input:), which shrinking needs");
     if (def_.stress.empty()) throw UsageFault(def_.id + "/problem.yaml has no stress: generator calls");
     const bool hunting = !o_.hunt.empty();
     std::vector<std::string> programs;
@@ -234,7 +234,11 @@ class Stress {
         return ref.ok && fault(program, text, ref, hunting).has_value();
       };
       const auto t0 = Clock::now();
-      const Shrunk s = shrink(*format_, input, keep);
+      Shrunk s;
+      {
+        ShrinkMeter meter(std::cerr, ::isatty(2) != 0, input.size(), t0);
+        s = shrink(*format_, input, keep, std::ref(meter));
+      }
       shown = s.input;
       steps = s.steps;
       tries = s.tries;

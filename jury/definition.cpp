@@ -2,6 +2,8 @@
 // with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "definition.h"
 
+#include "input_layout.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -162,7 +164,7 @@ class Loader {
     d.id = fs::absolute(file_).lexically_normal().parent_path().filename().string();
     if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
     keys(root, "", {"name", "package", "uuid", "type", "statement", "limits", "time_limit", "memory_mib", "reference",
-                    "validator", "generator", "programs", "tests", "stress", "divergences"});
+                    "validator", "generator", "programs", "tests", "stress", "divergences", "input", "invalid_inputs"});
     d.name = text(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -187,6 +189,11 @@ class Loader {
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
     if (const YAML::Node stress = root["stress"]) d.stress = group(stress, "stress", "stress", false).calls;
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
+    if (const YAML::Node in = root["input"])
+      d.input = read_input_layout(in, d.limits, [this](const YAML::Node& at, const std::string& key, const std::string& why) {
+        fail(at, key, why);
+      });
+    if (const YAML::Node inv = root["invalid_inputs"]) read_invalid_inputs(inv, d);
     if (d.type == "interactive") {
       const Bound* q = d.bound("queries");
       if (!q || !q->max || !q->max->value)
@@ -484,6 +491,21 @@ class Loader {
         domain.ranges.emplace_back(name, range);
       }
       d.divergences[program] = std::move(domain);
+    }
+  }
+
+  // [{file: PATH, why: TEXT}]: PATH relative to the definition's folder, an existing file.
+  void read_invalid_inputs(const YAML::Node& list, Definition& d) {
+    if (!list.IsSequence()) fail(list, "invalid_inputs", "is not a list of {file, why}");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string key = "invalid_inputs[" + std::to_string(i + 1) + "]";
+      if (!list[i].IsMap()) fail(list[i], key, "is not a map with file and why");
+      keys(list[i], key, {"file", "why"});
+      InvalidInputFile f;
+      f.file = d.dir / text(list[i], "file", key);
+      f.why = text(list[i], "why", key);
+      if (!fs::is_regular_file(f.file)) fail(list[i]["file"], key + ".file", "no such file " + f.file.string());
+      d.invalid_inputs.push_back(std::move(f));
     }
   }
 
