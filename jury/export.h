@@ -4,8 +4,9 @@
 //   <package>/statement/problem.en.md        the statement with the limits written in
 //   <package>/data/sample/NN-NAME.{in,ans}   (interactive: also .interaction, .in/.ans.download)
 //   <package>/data/secret/<group>/NN-NAME.{in,ans} and test_group.yaml
-//   <package>/data/invalid_input/NN-KIND.in  valid tests broken in one way each, kept when the
-//                                            validator rejects them
+//   <package>/data/invalid_input/NN-KIND.in  every input rule broken once (invalid_inputs.h), and
+//                                            the definition's hand-made files; each must be
+//                                            rejected by the validator
 //   <package>/input_validators/<validator>/  the validator's source with the headers it includes
 //   <package>/output_validator/              interactive only: the judge's dialogue sources and
 //                                            the small main that plays it in the validator role
@@ -55,9 +56,6 @@ std::string verdict_folder(const Expectation& e, const std::vector<std::string>&
 // The files' texts, on their own for the tests.
 std::string problem_yaml(const Definition& def, std::optional<double> time_limit);
 std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups);
-
-// Candidate invalid inputs made from one valid input: (kind, bytes), each broken in one way.
-std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid);
 
 ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
                              const ExportOptions& options);

@@ -203,6 +203,9 @@ fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path
   e << y;
   const fs::path file = into / id / "problem.yaml";
   spit(file, std::string(e.c_str()) + "\n");
+  // The fixed files the definition names (relative to its folder) come along.
+  const fs::path fixed = ck::testing::source_dir() / id / "tests";
+  if (fs::is_directory(fixed)) fs::copy(fixed, into / id / "tests", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   return file;
 }
 
