@@ -402,8 +402,11 @@ class Maker {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(p.cases.back().end - 1));
       return made("missing_line", "the last case lacks its last line", render(lines));
     });
-    k.emplace_back("extra_line", [](const Parsed& p, const std::string&) -> std::optional<InvalidInput> {
+    // The first case's last line twice; in a file of cases, one before another case, so that
+    // the extra line is not just something after the last case (more_cases_than_T).
+    k.emplace_back("extra_line", [this](const Parsed& p, const std::string&) -> std::optional<InvalidInput> {
       if (p.cases.empty() || p.cases[0].end == p.cases[0].first) return std::nullopt;
+      if (!layout_.count.empty() && p.cases.size() < 2) return std::nullopt;
       auto lines = p.lines;
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(p.cases[0].end), p.lines[p.cases[0].end - 1]);
       return made("extra_line", "the first case's last line twice", render(lines));
