@@ -359,8 +359,12 @@ std::optional<std::string> Format::print(const TestFile& f) const {
             if (!x) return std::nullopt;
             line.push_back(*x);
           }
-          if (l.kind == LayoutLine::Kind::lines) s += line_of(line);
-          else s += (i ? " " : "") + std::to_string(line[0]);
+          if (l.kind == LayoutLine::Kind::lines) {
+            s += line_of(line);
+          } else {
+            if (i) s += ' ';
+            s += std::to_string(line[0]);
+          }
         }
         if (l.kind == LayoutLine::Kind::list) s += '\n';
         continue;

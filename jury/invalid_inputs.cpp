@@ -119,7 +119,10 @@ std::optional<Parsed> take_apart(const InputLayout& layout, std::string_view tex
 std::string render(const std::vector<Line>& lines) {
   std::string s;
   for (const auto& l : lines) {
-    for (std::size_t j = 0; j < l.tokens.size(); ++j) s += (j ? " " : "") + l.tokens[j];
+    for (std::size_t j = 0; j < l.tokens.size(); ++j) {
+      if (j) s += ' ';
+      s += l.tokens[j];
+    }
     s += '\n';
   }
   return s;

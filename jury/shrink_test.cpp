@@ -269,6 +269,53 @@ TEST(InputLayout, ReadsAndWritesTheCanonicalLayouts) {
   EXPECT_FALSE(primes->parse("2\n3\n"));
 }
 
+// A layout none of the problems has: a size beside another single value, a line of a fixed
+// count of values, and lines of two values per item.
+TEST(InputLayout, FixedValuesAndLinesOfSeveralValues) {
+  jury::Definition d;
+  const auto bound = [](std::string name, std::optional<long long> lo, std::string hi_ref) {
+    jury::Bound b;
+    b.name = std::move(name);
+    if (lo) b.min = jury::BoundEnd{lo, ""};
+    b.max = jury::BoundEnd{std::nullopt, std::move(hi_ref)};
+    return b;
+  };
+  d.limits = {bound("n", 0, "k"), bound("k", 1, "n"), bound("w", 0, "k"), bound("a", 1, "n"), bound("b", 1, "k")};
+  jury::InputLayout l;
+  jury::LayoutLine sizes, weights, pairs;
+  sizes.names = {"n", "k"};
+  weights.kind = jury::LayoutLine::Kind::list;
+  weights.names = {"w"};
+  weights.length = {0, 3, "", "3"};
+  pairs.kind = jury::LayoutLine::Kind::lines;
+  pairs.names = {"a", "b"};
+  pairs.length = {1, 0, "n", "n"};
+  l.lines = {sizes, weights, pairs};
+  d.input = l;
+  const jury::Format f(d);
+  const std::string text = "3 9\n4 5 6\n1 7\n3 8\n2 9\n";
+  const auto file = f.parse(text);
+  ASSERT_TRUE(file);
+  const TestCase& c = file->cases.at(0);
+  EXPECT_EQ(c.fixed, (std::vector<long long>{9, 4, 5, 6}));
+  EXPECT_EQ(c.items, (std::vector<std::vector<long long>>{{1, 7}, {3, 8}, {2, 9}}));
+  EXPECT_EQ(f.print(*file), text);
+  EXPECT_EQ(f.values(c, "n"), std::vector<long long>{3});
+  EXPECT_EQ(f.values(c, "w"), (std::vector<long long>{4, 5, 6}));
+  EXPECT_EQ(f.values(c, "b"), (std::vector<long long>{7, 8, 9}));
+  EXPECT_TRUE(f.lowers(0));
+  TestCase fewer = c;
+  fewer.items.erase(fewer.items.begin());  // n = 2: a = 3 is lowered to it, b (at most k) is not
+  f.tidy(fewer);
+  EXPECT_EQ(fewer.items, (std::vector<std::vector<long long>>{{2, 8}, {2, 9}}));
+  EXPECT_EQ(f.print(TestFile{{fewer}}), "2 9\n4 5 6\n2 8\n2 9\n");
+  EXPECT_FALSE(f.parse("3 9\n4 5\n"));  // the fixed count of values not there
+  TestCase short_fixed = c;
+  short_fixed.fixed.pop_back();
+  EXPECT_FALSE(f.print(TestFile{{short_fixed}}));
+  EXPECT_FALSE(f.print(TestFile{{c, c}}));  // one case per file
+}
+
 TEST(InputLayout, ADefinitionWithoutALayoutHasNoFormat) {
   jury::Definition d;
   EXPECT_EQ(jury::format_for(d), nullptr);
