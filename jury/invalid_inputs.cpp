@@ -263,8 +263,8 @@ class Maker {
   }
 
   void bounds(std::vector<std::pair<std::string, Kind>>& k, const Bound& b) const {
-    if (b.name.starts_with("sum_") && def_.bound(b.name.substr(4)) && !layout_.count.empty()) {
-      sum(k, b);
+    if (b.name.starts_with("sum_") && def_.bound(b.name.substr(4))) {
+      if (!layout_.count.empty() && single(b.name.substr(4))) sum(k, b);
       return;
     }
     for (const bool below : {true, false}) {
@@ -291,6 +291,12 @@ class Maker {
     }
   }
 
+  // Whether `name` is a single value of a case (a size such as n).
+  bool single(const std::string& name) const {
+    return std::any_of(layout_.lines.begin(), layout_.lines.end(), [&](const LayoutLine& l) {
+      return l.kind == LayoutLine::Kind::single && std::find(l.names.begin(), l.names.end(), name) != l.names.end();
+    });
+  }
   // The value of `bound` nearest to zero within its ends (dependent ends from `singles`).
   std::optional<long long> least(const std::string& bound, const std::map<std::string, long long>& singles) const {
     const Bound* b = def_.bound(bound);
