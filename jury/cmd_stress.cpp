@@ -21,6 +21,7 @@
 #include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -34,8 +35,9 @@
 #include "process.h"
 #include "shrink.h"
 #include "files.h"
+#include "input_layout.h"
 #include "places.h"
-#include "test_format.h"
+#include "programs.h"
 
 namespace jury {
 namespace {
@@ -76,16 +78,21 @@ struct Outcome {
 class Stress {
  public:
   Stress(const Definition& def, const Places& places, const Options& o)
-      : def_(def), places_(places), o_(o), format_(format_for(def.id)) {}
+      : def_(def), places_(places), o_(o), format_(format_for(def)) {}
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
+  // A program of the problem: built, or compiled from its source (once).
+  const std::vector<std::string>& command(const std::string& program) const {
+    auto it = commands_.find(program);
+    if (it == commands_.end()) it = commands_.emplace(program, program_command(def_, places_, program)).first;
+    return it->second;
+  }
 
   Outcome run(const std::string& program, const std::string& input) const {
     ck::RunOptions options;
     options.timeout = std::chrono::milliseconds(static_cast<long>(o_.timeout * 1000));
     options.output_limit = std::size_t{64} << 20;
-    const std::string argv[] = {path(program)};
-    const ck::RunResult r = ck::run(argv, input, options);
+    const ck::RunResult r = ck::run(command(program), input, options);
     Outcome out;
     out.out = r.out;
     if (r.timed_out) {
@@ -176,7 +183,7 @@ class Stress {
   }
 
   int run_batch() {
-    if (!format_) throw UsageFault("problem '" + def_.id + "' has no test layout for shrinking");
+    if (!format_) throw UsageFault(def_.id + "/problem.yaml declares no input layout (input:), which shrinking needs");
     if (def_.stress.empty()) throw UsageFault(def_.id + "/problem.yaml has no stress: generator calls");
     const bool hunting = !o_.hunt.empty();
     std::vector<std::string> programs;
@@ -236,7 +243,11 @@ class Stress {
         return ref.ok && fault(program, text, ref, hunting).has_value();
       };
       const auto t0 = Clock::now();
-      const Shrunk s = shrink(*format_, input, keep);
+      Shrunk s;
+      {
+        ShrinkMeter meter(std::cerr, ::isatty(2) != 0, input.size(), t0);
+        s = shrink(*format_, input, keep, std::ref(meter));
+      }
       shown = s.input;
       steps = s.steps;
       tries = s.tries;
@@ -314,6 +325,7 @@ class Stress {
   const Places& places_;
   const Options& o_;
   std::unique_ptr<Format> format_;
+  mutable std::map<std::string, std::vector<std::string>> commands_;
 };
 
 }  // namespace

@@ -170,7 +170,9 @@ fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path
     for (std::size_t i = 0; i < list.size() && i < k; ++i) out.push_back(list[i]);
     return out;
   };
+  // The files the definition names (its submissions, its fixed tests) come along.
   const fs::path from = ck::testing::source_dir() / id;
+  fs::create_directories(into / id);
   for (const char* sub : {"submissions", "tests"})
     if (fs::is_directory(from / sub)) fs::copy(from / sub, into / id / sub, fs::copy_options::recursive);
   if (y["output_validator"] && y["output_validator"]["source"])
