@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "matrix.h"
+#include "report_page.h"
 
 namespace jury {
 
@@ -13,7 +14,7 @@ void add_matrix_command(CLI::App& app) {
     Selection select;
     std::vector<std::string> programs;
     int jobs = 0;
-    std::string json;
+    std::string json, report;
     bool quick = false;
   };
   auto opts = std::make_shared<Options>();
@@ -26,6 +27,7 @@ void add_matrix_command(CLI::App& app) {
                   "only this program's row (repeatable); the time limit still comes from every accepted program");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->add_option("--json", opts->json, "also write the results as JSON to this file");
+  cmd->add_option("--report", opts->report, "also write the report page (HTML, as `jury report`) to this file");
   cmd->add_flag("--quick", opts->quick, "no repeated timing: the time limit comes from the single first runs");
   cmd->callback([opts] {
     const auto start = std::chrono::steady_clock::now();
@@ -55,6 +57,7 @@ void add_matrix_command(CLI::App& app) {
         if (!found) throw std::runtime_error("no program " + p + " in the chosen problems");
       }
       if (!opts->json.empty()) write_file(opts->json, to_json(done).dump(2) + "\n");
+      if (!opts->report.empty()) write_report_page(opts->report, {to_json(done), defs, places, {}, mo.jobs});
     } catch (const std::exception& e) {
       std::cerr << "jury matrix: " << e.what() << "\n";
       throw CLI::RuntimeError(1);

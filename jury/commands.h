@@ -13,5 +13,6 @@ void add_check_package_command(CLI::App& app);  // jury check-package
 void add_stress_command(CLI::App& app);         // jury stress
 void add_separate_command(CLI::App& app);       // jury separate
 void add_plot_command(CLI::App& app);           // jury plot
+void add_report_command(CLI::App& app);         // jury report
 
 }  // namespace jury

@@ -242,7 +242,7 @@ RunRecord judge(const Definition& def, const std::string& program, std::size_t t
     const bool ended = v == "accepted" || v == "runtime error" || v == "memory limit exceeded";
     if (ended && raw.cpu > limit)
       return set(Verdict::time_limit_exceeded, fmt::format("{:.3f} s of CPU time, above the limit of {} s", raw.cpu, limit));
-    if (v == "accepted") return set(Verdict::accepted, "");
+    if (v == "accepted") return set(Verdict::accepted, raw.judge_line);  // its line names the query count
     if (v == "memory limit exceeded") return set(Verdict::memory_limit_exceeded, raw.judge_line);
     if (v == "runtime error") return set(Verdict::run_time_error, raw.judge_line);
     return set(Verdict::wrong_answer, raw.judge_line);

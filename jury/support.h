@@ -1,6 +1,6 @@
 // What the jury commands share: where things are (programs, definitions, the data folder),
 // which problems a command works on, SHA-256, files written whole or not at all, a pool of
-// workers each pinned to its own CPU, and a progress bar on a terminal.
+// workers each pinned to its own CPU (and, through progress.h, the progress of a phase).
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "definition.h"
+#include "progress.h"
 
 namespace jury {
 
@@ -52,24 +53,6 @@ void write_file(const std::filesystem::path& file, std::string_view bytes);
 void parallel(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& task);
 // The default number of jobs: one per allowed CPU.
 int default_jobs();
-
-// "[=======>      ] 120/400 passes" on stderr, redrawn in place, when stderr is a terminal.
-class Progress {
- public:
-  Progress(std::string label, std::size_t total);
-  ~Progress();
-  void step();
-  void finish();
-
- private:
-  void draw(std::size_t done);
-  std::string label_;
-  std::size_t total_;
-  std::atomic<std::size_t> done_{0};
-  std::mutex mutex_;
-  bool tty_;
-  bool finished_ = false;
-};
 
 // The last non-empty line of a program's stderr (without its line feed), at most 200 bytes.
 std::string last_line(std::string_view text);
