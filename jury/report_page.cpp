@@ -348,7 +348,7 @@ ReportPage make_report_page(const ReportInputs& in) {
     for (const auto& name : pr.cells.programs) {
       const auto it = fastest_slow.find(name);
       if (it == fastest_slow.end()) continue;
-      points.push_back({name, it->second.first, {"TLE", look("time_limit_exceeded").colour}, it->second.second});
+      points.push_back({name + " (too slow)", it->second.first, {"TLE", look("time_limit_exceeded").colour}, it->second.second});
       if (!fastest || it->second.first < fastest->first) {
         fastest = it->second;
         fastest_program = name;
