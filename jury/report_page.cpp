@@ -86,17 +86,47 @@ class Scratch {
   fs::path path_;
 };
 
-// gnuplot's SVG, ready to sit inside the page: without its XML head, its ids made unique to
-// figure `n` (the same ids in two figures would point at one another's definitions).
+// Removes every `what` from s.
+void erase_all(std::string& s, std::string_view what) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t from = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, from)) {
+    out.append(s, from, at - from);
+    from = at + what.size();
+  }
+  out.append(s, from, std::string::npos);
+  s = std::move(out);
+}
+
+// gnuplot's SVG, ready to sit inside the page and smaller: without its XML head, its
+// indentation, the attributes that say what SVG assumes anyway (butt caps, miter joins; the
+// font comes from the page's style) and its empty groups; its ids made unique to figure `n`
+// (the same ids in two figures would point at one another's definitions).
 std::string inline_svg(std::string svg, int n) {
   const auto at = svg.find("<svg");
   if (at == std::string::npos) return {};
   svg.erase(0, at);
+  for (std::string_view noise : {" stroke-linecap=\"butt\"", " stroke-linejoin=\"miter\"", " font-family=\"sans\"",
+                                 "<title>Gnuplot</title>", "<desc>Produced by GNUPLOT 5.4 patchlevel 4 </desc>"})
+    erase_all(svg, noise);
   const std::string tag = fmt::format("f{}_", n);
   std::string out;
-  out.reserve(svg.size() + 256);
+  out.reserve(svg.size());
   for (std::size_t i = 0; i < svg.size();) {
-    if (svg.compare(i, 4, "id='") == 0 || svg.compare(i, 4, "id=\"") == 0) {
+    if (svg[i] == '\n') {  // a line's indentation
+      out += '\n';
+      while (i < svg.size() && (svg[i] == '\n' || svg[i] == '\t' || svg[i] == ' ')) ++i;
+    } else if (svg.compare(i, 3, "<g ") == 0) {  // an empty group goes
+      const std::size_t close = svg.find('>', i);
+      std::size_t next = close + 1;
+      while (next < svg.size() && std::isspace(static_cast<unsigned char>(svg[next]))) ++next;
+      if (close != std::string::npos && svg.compare(next, 4, "</g>") == 0) {
+        i = next + 4;
+      } else {
+        out += svg[i++];
+      }
+    } else if (svg.compare(i, 4, "id='") == 0 || svg.compare(i, 4, "id=\"") == 0) {
       out.append(svg, i, 4);
       out += tag;
       i += 4;
@@ -104,7 +134,9 @@ std::string inline_svg(std::string svg, int n) {
       // a reference to a definition (xlink:href='#gpPt5', url(#gpPat1)), not a colour
       const std::size_t end = svg.find_first_of("'\")", i + 2);
       const std::string ref = svg.substr(i + 2, end == std::string::npos ? 0 : end - i - 2);
-      const bool colour = ref.size() == 6 && std::all_of(ref.begin(), ref.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+      const bool colour = ref.size() == 6 && std::all_of(ref.begin(), ref.end(), [](char c) {
+                            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                          });
       out.append(svg, i, 2);
       if (!colour) out += tag;
       i += 2;
@@ -172,7 +204,7 @@ th{background:#f3f3f3}td.n{text-align:right;font-variant-numeric:tabular-nums}
 .ok{background:#2e7d32}.ko{background:#c62828}
 .statement{background:#fafafa;border:1px solid #ddd;padding:.2em 1em;max-width:52em}
 details{margin:.2em 0}summary{cursor:pointer}pre{background:#f6f6f6;border:1px solid #ddd;padding:.4em .6em;overflow:auto;max-height:16em}
-svg{max-width:100%;height:auto}.note{color:#8a5a00}.runs td{font-size:.88em}.mis-list li{color:#b71c1c}
+svg{max-width:100%;height:auto;font-family:sans-serif}.note{color:#8a5a00}.runs td{font-size:.88em}.mis-list li{color:#b71c1c}
 )";
 
 // Per problem, the parts of the page that come from the JSON and the definition.

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <optional>
 #include <string>
@@ -99,8 +99,15 @@ TEST_F(ReportPage, TheMatrixWritesThePageAndKeepsItsExitStatus) {
 TEST_F(ReportPage, ProgressLinesWhenStderrIsAPipe) {
   for (const char* phase : {"tiny data", "tiny first pass", "tiny timing", "tiny second pass"}) {
     EXPECT_NE(run_->err.find(std::string(phase) + ": 0/"), std::string::npos) << phase << "\n" << run_->err;
-    const std::regex last(std::string(phase) + ": (\\d+)/\\1 done in \\d+\\.\\d s\n");
-    EXPECT_TRUE(std::regex_search(run_->err, last)) << phase << "\n" << run_->err;
+    // "PHASE: N/N done in S.S s"
+    const std::size_t at = run_->err.find(std::string(phase) + ": ", run_->err.find(std::string(phase) + ": 0/") + 1);
+    ASSERT_NE(at, std::string::npos) << phase << "\n" << run_->err;
+    const std::string line = run_->err.substr(at + std::strlen(phase) + 2, run_->err.find('\n', at) - at - std::strlen(phase) - 2);
+    const std::size_t slash = line.find('/'), space = line.find(' ');
+    ASSERT_NE(slash, std::string::npos) << line;
+    EXPECT_EQ(line.substr(0, slash), line.substr(slash + 1, space - slash - 1)) << line;
+    EXPECT_EQ(line.substr(space, 9), " done in ") << line;
+    EXPECT_TRUE(line.ends_with(" s")) << line;
   }
   EXPECT_EQ(run_->err.find('\r'), std::string::npos) << "no bar redrawn in a pipe";
 }
@@ -241,14 +248,17 @@ TEST_F(ReportPage, InHeadlessChromium) {
     const std::size_t table = d.find("<table class=\"m\" data-problem=\"" + id + "\">");
     ASSERT_NE(table, std::string::npos) << id;
     const std::string t = d.substr(table, d.find("</table>", table) - table);
+    // Each row <tr data-program="P">, each of its cells data-group="G" data-verdict="V".
     std::map<std::pair<std::string, std::string>, std::string> shown;
-    const std::regex row("<tr data-program=\"([^\"]+)\">(.*?)</tr>");
-    const std::regex cell("data-group=\"([^\"]+)\" data-verdict=\"([^\"]+)\"");
-    const std::string flat = std::regex_replace(t, std::regex("\n"), " ");
-    for (auto r = std::sregex_iterator(flat.begin(), flat.end(), row); r != std::sregex_iterator(); ++r) {
-      const std::string program = (*r)[1], cells = (*r)[2];
-      for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cell); c != std::sregex_iterator(); ++c)
-        shown[{program, (*c)[1]}] = (*c)[2];
+    const auto attribute = [&](std::size_t from, const std::string& name) {
+      const std::size_t at = t.find(name + "=\"", from) + name.size() + 2;
+      return t.substr(at, t.find('"', at) - at);
+    };
+    for (std::size_t row = t.find("<tr data-program="); row != std::string::npos; row = t.find("<tr data-program=", row + 1)) {
+      const std::string program = attribute(row, "data-program");
+      const std::size_t end = t.find("</tr>", row);
+      for (std::size_t c = t.find("data-group=", row); c < end; c = t.find("data-group=", c + 1))
+        shown[{program, attribute(c, "data-group")}] = attribute(c, "data-verdict");
     }
     EXPECT_EQ(shown, worst) << id;
   }
