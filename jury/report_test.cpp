@@ -236,7 +236,8 @@ TEST_F(ReportPage, InHeadlessChromium) {
   // group's worst verdict.
   const std::string& d = dom.out;
   EXPECT_NE(d.find("<math"), std::string::npos) << "the statement's math as MathML";
-  for (const auto& p : matrix()["problems"]) {
+  const nlohmann::json m = matrix();  // kept: a loop over a temporary's member would outlive it
+  for (const auto& p : m["problems"]) {
     const std::string id = p["problem"];
     std::map<std::string, std::string> group_of;
     for (const auto& t : p["tests"]) group_of[t["name"]] = t["group"];
