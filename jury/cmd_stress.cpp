@@ -38,6 +38,7 @@
 #include "input_layout.h"
 #include "places.h"
 #include "programs.h"
+#include "stress_record.h"
 
 namespace jury {
 namespace {
@@ -222,7 +223,7 @@ class Stress {
         if (tty) std::cerr << "\r\033[K";
         std::cout << fmt::format("{}: {} fails on test {} (generator call '{}', seed={}): {}\n", def_.id, p, round + 1,
                                  call.text, seed, *why);
-        report(p, input, hunting, start);
+        report(p, input, hunting, start, round + 1, call.text + " (seed=" + std::to_string(seed) + ")");
         return hunting ? 0 : 1;
       }
     }
@@ -230,10 +231,13 @@ class Stress {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::cout << fmt::format("{}: {} tests in {:.1f} s (seed {}), {}\n", def_.id, round, elapsed, o_.seed,
                              hunting ? o_.hunt + " never failed" : "no difference outside the declared divergences");
+    record(round, elapsed, {});
     return hunting ? 1 : 0;
   }
 
-  void report(const std::string& program, const std::string& input, bool hunting, Clock::time_point start) const {
+  // Prints the failing input (shrunk) and both outputs, and records them in the data folder.
+  void report(const std::string& program, const std::string& input, bool hunting, Clock::time_point start, long rounds,
+              const std::string& call) const {
     std::string shown = input;
     std::size_t steps = 0, tries = 0;
     if (o_.shrink) {
@@ -270,6 +274,27 @@ class Stress {
     if (!got.ok) std::cout << "(" << got.why << ")\n";
     if (why) std::cout << "--- " << *why << "\n";
     std::cout << fmt::format("({:.1f} s in all)\n", std::chrono::duration<double>(Clock::now() - start).count());
+    StressRecord found;
+    found.found = true;
+    found.program = program;
+    found.why = why.value_or(got.why);
+    found.call = call;
+    found.input = shown;
+    found.original_bytes = input.size();
+    found.reference = def_.reference;
+    found.reference_output = ref.out;
+    found.program_output = got.out;
+    record(rounds, std::chrono::duration<double>(Clock::now() - start).count(), std::move(found));
+  }
+
+  // What this run found, for the report page: OUT/<problem>/stress.json.
+  void record(long rounds, double seconds, StressRecord r) const {
+    r.problem = def_.id;
+    r.seed = o_.seed;
+    r.rounds = rounds;
+    r.seconds = seconds;
+    r.hunted = o_.hunt;
+    save_stress_record(places_.out, r);
   }
 
   // The judge's sweep over a range of primes and its adversary, for each program.

@@ -152,6 +152,7 @@ TEST(JudgeSweep, CountsFileHoldsEveryRunAndThePlotIsDrawn) {
   EXPECT_EQ(k, expected_x.size());
   if (plotting) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_NE(r.out.find("figure: " + png + "\n"), std::string::npos) << "it says which file it wrote\n" << r.out;
   }
   std::remove(counts.c_str());
   std::remove(png.c_str());
