@@ -2,9 +2,9 @@
 // a worker process of its own, pinned to one CPU (the idlest first) together with the programs
 // it starts and its watchdog thread: a pipe round trip within one CPU costs a fraction of one
 // across CPUs, and so does each of the watchdog's wake-ups. A progress bar goes to stderr when
-// it is a terminal; otherwise (a file, a CI log) plain lines do (ProgressLog). The summary holds the verdict counts, the query
-// counts (least, most, mean, how many above the limit, the worst hidden number) and the first
-// hidden numbers that were not accepted.
+// it is a terminal; otherwise (a file, a CI log) plain lines do (ProgressLog). The summary
+// holds the verdict counts, the query counts (least, most, mean, how many above the limit, the
+// worst hidden number) and the first hidden numbers that were not accepted.
 // Runs past the query limit are still answered to the end, so the counts are the program's own.
 // A run that exceeds the time limit on its pinned CPU is run once more unpinned, and that second
 // verdict counts: other work on a CPU can starve a pinned dialogue.
