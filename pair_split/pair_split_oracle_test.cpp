@@ -116,7 +116,7 @@ TEST(PairSplitTable, EqualsThePlainLoopOnAnyCostsForThousandsOfItems) {
 // AVX but not AVX2, so only a check of AVX2 itself, made before any AVX2 instruction, keeps the
 // program from dying of SIGILL there. Every count n mod 4 and a few hundred items.
 TEST(PairSplitTable, AnswersOnAnEmulatedProcessorWithoutAvx2) {
-  if (ck::testing::kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory is not mapped under qemu-x86_64";
+  if (ck::testing::kSanitized) GTEST_SKIP() << "a sanitized program does not run under qemu-x86_64 (its shadow memory)";
   std::mt19937_64 gen(33);
   std::vector<Case> cases;
   for (i64 n = 0; n <= 9; ++n) cases.push_back(wild_case(gen, n));
