@@ -85,6 +85,7 @@ std::optional<std::string> token_difference(std::string_view output, std::string
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kAttempts = 3;
 
 bool mentions_refused_allocation(std::string_view err) {
   return err.find("bad_alloc") != std::string_view::npos || err.find("Cannot allocate memory") != std::string_view::npos ||
@@ -409,12 +410,15 @@ Run judge_run(const Judge& judge, std::span<const std::string> program, const fs
     return judge.interactive ? dialogue_once(judge, program, in, ans, request, wall)
                              : batch_once(judge, program, in, ans, request, wall);
   };
-  const double wall = judge.policy.wall_cut();
+  // Stopped by the clock without having had its CPU time (starved by other work, or waiting):
+  // run again with twice the room, up to three runs in all. A program that waits is stopped
+  // each time; one that was starved gets its CPU time.
+  double wall = judge.policy.wall_cut();
   Run run = once(wall);
-  // Stopped by the clock without having had its CPU time: run once more with twice the room.
-  if (run.stopped && run.cpu_seconds < judge.policy.cut()) {
-    run = once(2 * wall);
-    run.attempts = 2;
+  for (int attempt = 2; attempt <= kAttempts && run.stopped && run.cpu_seconds < judge.policy.cut(); ++attempt) {
+    wall *= 2;
+    run = once(wall);
+    run.attempts = attempt;
   }
   return run;
 }

@@ -15,8 +15,8 @@
 //                exceeded; any other failure or more output than the limit: run-time error; then
 //                the answer check (an output validator that fails: judge error).
 //                A run stopped at the wall-clock cut with less CPU time than the cut (its start
-//                starved by other work, or a program that waits) runs once more with twice the
-//                room, so that no run is judged on a wall cut alone.
+//                starved by other work, or a program that waits) runs again with twice the room,
+//                up to three runs in all, so that no run is judged on one wall cut alone.
 //
 // Every run is in a process group of its own (ended whole), on its own CPU when asked, started
 // through ck_launch so that its CPU time and peak memory are its own. Tested by judging_test.
@@ -73,7 +73,7 @@ struct Run {
   double wall_seconds = 0;
   long memory_kib = 0;      // the program's peak resident memory
   bool stopped = false;     // stopped at the cut: its times are lower bounds
-  int attempts = 1;         // 2 when a run stopped at the wall-clock cut with little CPU time ran again
+  int attempts = 1;         // more when a run stopped at the wall-clock cut with little CPU time ran again
   std::string message;      // the output validator's judgemessage.txt, its last line
   std::string output;       // batch, with keep_output: the program's standard output
   std::string transcript;   // dialogue, with transcript: "<" lines the interactor wrote, ">" the program's
