@@ -1,5 +1,5 @@
 // SHA-256 of a byte string, as lower-case hexadecimal: the pinned hashes of the test data and
-// the content keys of compiled programs. Tested by support_test against the standard's vectors.
+// the content keys of compiled programs. Tested by definition_test against the standard's vectors.
 #pragma once
 
 #include <string>
