@@ -156,7 +156,9 @@ std::string problem_yaml(const Definition& def) {
 
 std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups) {
   std::string y;
-  for (const auto& [program, e] : def.programs) {
+  for (const auto& entry : def.programs) {
+    const std::string& program = entry.first;
+    const Expectation& e = entry.second;  // a plain reference: the lambda below captures it
     std::set<std::string> seen;
     for (const std::string& g : groups) seen.insert(e.in(g).folded().codes());
     const std::string folder = verdict_folder(e, groups);
