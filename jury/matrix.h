@@ -1,5 +1,5 @@
-// The verdict matrix of one problem: every program of its definition on every test, each run
-// pinned to its own CPU and judged by the judging core under the definition's fixed limits, then
+// The verdict matrix of one problem: every program of its definition on every test, in parallel,
+// each run judged by the judging core under the definition's fixed limits, then
 // checked against what the definition declares.
 //
 // The time limit is the definition's. The matrix checks it instead of deriving it: each program

@@ -154,7 +154,17 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
   }
   std::set<std::string> ours_tests;
   for (const Case& c : p.cases) ours_tests.insert(c.name);
-  std::size_t equal = 0, differ = 0, compared_tests = 0;
+  std::size_t equal = 0, differ = 0, within = 0, compared_tests = 0;
+  // Two failing verdicts that every rule of the submission on that test permits: a program whose
+  // runs differ (its coins come from the system) may fail either way; that is no disagreement
+  // of the judging.
+  const auto both_permitted = [&](const Program& s, const Case& c, const std::string& ours, const std::string& theirs) {
+    const auto a = parse_verdict(ours), b = parse_verdict(theirs);
+    if (!a || !b || *a == Verdict::accepted || *b == Verdict::accepted) return false;
+    for (const Rule* r : rules_for(p, s, c))
+      if (r->permitted && (!r->permitted->contains(folded(*a)) || !r->permitted->contains(folded(*b)))) return false;
+    return true;
+  };
   for (const Case& c : p.cases) compared_tests += tests.contains(c.name);
   for (std::size_t k = 0; k < p.judged.size(); ++k) {
     const Program& s = *p.judged[k];
@@ -168,6 +178,8 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
       const std::string ours(verdict_name(*parse_verdict(code(p.results[k][i], tl))));
       if (ours == it->second) {
         ++equal;
+      } else if (both_permitted(s, p.cases[i], ours, it->second)) {
+        ++within;
       } else {
         ++differ;
         const std::string& detail = p.results[k][i].detail;
@@ -183,6 +195,7 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
   for (const std::string& t : tests) only_matrix += !ours_tests.contains(t);
   std::string line = fmt::format("matrix {}: {} verdicts equal, {} differ ({} programs x {} tests in both)", file, equal,
                                  differ, p.judged.size(), compared_tests);
+  if (within > 0) line += fmt::format("; {} other failing verdicts that the submission's rules permit as well", within);
   if (only_matrix > 0) line += fmt::format("; {} matrix tests are not in the package", only_matrix);
   if (compared_tests < p.cases.size()) line += fmt::format("; {} package tests are not in the matrix", p.cases.size() - compared_tests);
   out << line << "\n";

@@ -18,15 +18,15 @@ int default_jobs() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-void parallel(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& task) {
-  const auto cpus = ck::allowed_cpus();
+void parallel(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& task, bool pin) {
+  const auto cpus = pin ? ck::allowed_cpus() : std::vector<int>{};
   const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(jobs < 1 ? 1 : jobs, count));
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr first;
   std::mutex m;
   const auto work = [&](std::size_t w) {
-    const int cpu = workers <= cpus.size() ? cpus[w] : -1;
+    const int cpu = pin && workers <= cpus.size() ? cpus[w] : -1;
     for (;;) {
       const std::size_t i = next.fetch_add(1);
       if (i >= count || failed) return;
