@@ -175,8 +175,14 @@ class Runner {
     const auto it = judges_.find(name);
     const std::string judge = it != judges_.end() && it->second != "-" ? it->second : "prime_judge";
     std::vector<std::string> argv{program(judge).string()};
-    if (hidden == "adaptive") {
+    if (hidden.starts_with("adaptive")) {
+      // "adaptive", "adaptive one|high" or "adaptive random S": the adversary and its tie-break
+      std::vector<std::string> w;
+      std::istringstream words(hidden);
+      for (std::string word; words >> word;) w.push_back(word);
       argv.push_back("--adaptive");
+      if (w.size() >= 2) argv.insert(argv.end(), {"--tie-break", w[1]});
+      if (w.size() >= 3) argv.insert(argv.end(), {"--tie-seed", w[2]});
     } else {
       argv.push_back("--x");
       argv.push_back(hidden);
