@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
+#include "matrix_json.h"
 #include "plot.h"
 
 namespace jury {
@@ -23,9 +25,7 @@ struct Options {
 };
 
 void run(const Options& o) {
-  std::ifstream in(o.matrix);
-  if (!in) throw std::runtime_error("cannot read " + o.matrix);
-  const nlohmann::json m = nlohmann::json::parse(in);
+  const nlohmann::json m = read_matrix_json(o.matrix);
   for (const auto& p : m.at("problems")) {
     const std::string id = p.at("problem").get<std::string>();
     std::vector<std::string> groups;
@@ -65,14 +65,7 @@ void add_plot_command(CLI::App& app) {
                                          "test group against the time limit");
   cmd->add_option("--matrix", o->matrix, "the JSON written by `jury matrix --json FILE`")->required();
   cmd->add_option("--out", o->out, "folder for the pictures (default: plots)");
-  cmd->callback([o] {
-    try {
-      run(*o);
-    } catch (const std::exception& e) {
-      std::cerr << "jury plot: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
-  });
+  cmd->callback([o] { run_command("plot", [&] { run(*o); }); });
 }
 
 }  // namespace jury

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
+#include "matrix_json.h"
 #include "definition.h"
 #include "set_cover.h"
 
@@ -25,29 +27,20 @@ struct Options {
   std::string matrix, problem, source = CK_SOURCE_DIR;
 };
 
-struct Failed : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // A program is declared not accepted when some group expects another verdict.
 bool declared_wrong(const Expectation& e) {
-  if (e.verdict != Verdict::accepted) return true;
+  if (!e.verdicts.only_accepted()) return true;
   for (const auto& [group, v] : e.groups)
-    if (v != Verdict::accepted) return true;
+    if (!v.only_accepted()) return true;
   return false;
 }
 
 int run(const Options& o) {
-  std::ifstream in(o.matrix);
-  if (!in) throw Failed("cannot read " + o.matrix);
-  nlohmann::json matrix;
-  try {
-    matrix = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    throw Failed(o.matrix + " is not the matrix's JSON: " + e.what());
-  }
+  const nlohmann::json matrix = read_matrix_json(o.matrix);
   std::map<std::string, Definition> defs;
-  for (auto& d : load_all(o.source)) defs.emplace(d.id, std::move(d));
+  std::vector<std::string> broken;
+  for (auto& d : load_all(o.source, &broken)) defs.emplace(d.id, std::move(d));
+  for (const auto& b : broken) std::cerr << "jury separate: warning: " << b << " (that problem is left out)\n";
 
   bool any = false;
   for (const auto& p : matrix.at("problems")) {
@@ -55,7 +48,10 @@ int run(const Options& o) {
     if (!o.problem.empty() && id != o.problem) continue;
     any = true;
     const auto def = defs.find(id);
-    if (def == defs.end()) throw Failed("no definition for problem '" + id + "'");
+    if (def == defs.end()) {
+      std::cerr << "jury separate: warning: no definition for problem '" + id + "' (left out)\n";
+      continue;
+    }
 
     std::vector<std::string> tests;
     std::map<std::string, std::size_t> test_index;
@@ -111,7 +107,7 @@ int run(const Options& o) {
         std::cout << fmt::format("  no test catches {}, declared not accepted: the tests are too weak\n", programs[k]);
     std::cout << '\n';
   }
-  if (!any) throw Failed("no problem '" + o.problem + "' in " + o.matrix);
+  if (!any) throw UsageError("no problem '" + o.problem + "' in " + o.matrix);
   return 0;
 }
 
@@ -123,14 +119,7 @@ void add_separate_command(CLI::App& app) {
   cmd->add_option("--matrix", opts->matrix, "the JSON written by `jury matrix --json FILE`")->required();
   cmd->add_option("--problem", opts->problem, "only this problem");
   cmd->add_option("--source", opts->source, "the repository's top folder (default: where this was built from)");
-  cmd->callback([opts] {
-    try {
-      run(*opts);
-    } catch (const std::exception& e) {
-      std::cerr << "jury separate: " << e.what() << "\n";
-      throw CLI::RuntimeError(dynamic_cast<const Failed*>(&e) ? 2 : 1);
-    }
-  });
+  cmd->callback([opts] { run_command("separate", [&] { run(*opts); }); });
 }
 
 }  // namespace jury

@@ -27,12 +27,14 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
 #include "definition.h"
-#include "matrix.h"
+#include "judging.h"
 #include "process.h"
 #include "shrink.h"
-#include "support.h"
+#include "files.h"
+#include "places.h"
 #include "test_format.h"
 
 namespace jury {
@@ -154,7 +156,7 @@ class Stress {
     for (std::size_t k = 0; k < file->cases.size(); ++k) {
       const std::string mine = k < got_lines.size() ? got_lines[k] : std::string("(no line)");
       const std::string theirs = k < ref_lines.size() ? ref_lines[k] : std::string("(no line)");
-      if (compare_tokens(mine, theirs) && (hunting || inside(program, file->cases[k], ref_lines, k)))
+      if (token_difference(mine, theirs) && (hunting || inside(program, file->cases[k], ref_lines, k)))
         return fmt::format("test case {}: {} answers {}, the reference {}", k + 1, program, mine, theirs);
     }
     if (got_lines.size() > file->cases.size()) return std::string("more answer lines than test cases");
@@ -294,7 +296,7 @@ class Stress {
       }
       const long failed = s.value("not_accepted", 0L);
       const bool adaptive_failed = a.value("verdict", std::string()) != "accepted";
-      const bool declared_right = e->verdict == Verdict::accepted && e->groups.empty();
+      const bool declared_right = e->accepted_on(def_.group_names());
       std::cout << fmt::format("{}: {} of {} primes from {} to {} not accepted; adversary: {}\n", p, failed,
                                s.value("runs", 0L), s.value("from", 0L), s.value("to", 0L),
                                a.value("detail", a.value("verdict", std::string("?"))));
@@ -348,22 +350,18 @@ void add_stress_command(CLI::App& app) {
   cmd->add_flag("--all", o->all_primes, "interactive problem: every prime up to the limit");
   cmd->add_flag("!--no-shrink", o->shrink, "report the failing input as found");
   cmd->callback([o] {
-    try {
-      const Places places = o->select.places();
-      const auto defs = o->select.definitions(places);
-      if (defs.size() != 1) throw UsageFault("choose one problem with --problem");
-      Stress s(defs[0], places, *o);
-      const int status = defs[0].type == "interactive" ? s.run_interactive() : s.run_batch();
-      if (status != 0) throw CLI::RuntimeError(status);
-    } catch (const UsageFault& e) {
-      std::cerr << "jury stress: " << e.what() << "\n";
-      throw CLI::RuntimeError(2);
-    } catch (const CLI::RuntimeError&) {
-      throw;
-    } catch (const std::exception& e) {
-      std::cerr << "jury stress: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
+    run_command("stress", [&] {
+      try {
+        const Places places = o->select.places();
+        const auto defs = o->select.definitions(places);
+        if (defs.size() != 1) throw UsageFault("choose one problem with --problem");
+        Stress s(defs[0], places, *o);
+        const int status = defs[0].type == "interactive" ? s.run_interactive() : s.run_batch();
+        if (status != 0) throw CheckFailed();
+      } catch (const UsageFault& e) {
+        throw UsageError(e.what());
+      }
+    });
   });
 }
 

@@ -1,5 +1,5 @@
 // The subcommands of `jury`, one source each; each adds itself to the command line and runs
-// when chosen. Exit status: 0 success, 1 a failed check, 2 a usage error.
+// when chosen, through run_command (command.h), whose table of exit statuses they share.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "files.h"
 #include "testing.h"
 
 namespace fs = std::filesystem;
@@ -167,7 +167,7 @@ TEST_F(TinyProblem, ARefusedGeneratorCallNamesTheTestAndLeavesNothingBehind) {
   text.replace(at, 25, "random seed=1 t=9 n_max=4");  // t above t_max: the generator refuses
   jury::write_file(yaml, text);
   const ck::RunResult r = jury({"data", "--definition", yaml.string(), "--out", (dir_ / "out").string(), "--jobs", "1"});
-  EXPECT_EQ(r.status.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.status.code, 4) << "a tool failed" << r.out << r.err;
   EXPECT_NE(r.err.find("secret/small/01-random: the generator call 'random seed=1 t=9 n_max=4' failed: exit status 2"),
             std::string::npos)
       << r.err;
@@ -197,7 +197,7 @@ TEST_F(TinyProblem, TheJudgesVerdictsOfTheHiddenPrimeAreMapped) {
   for (const char* test : {"secret/far/01-fixed", "secret/far/02-adaptive"}) {
     const auto [verdict, detail] = at("prime_guess_scan", test);
     EXPECT_EQ(verdict, "wrong_answer") << test;
-    EXPECT_TRUE(detail.starts_with("query limit exceeded: query 1001")) << detail;
+    EXPECT_TRUE(detail.starts_with("query limit exceeded: line 1001")) << detail;
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(TinyProblem, UsageErrorsExitWithTwo) {
   EXPECT_EQ(jury({"matrix", "--jobs", "0"}).status.code, 2);
   EXPECT_EQ(jury({"data", "--no-such-option"}).status.code, 2);
   const ck::RunResult unknown = jury({"matrix", "--problem", "no_such_problem"});
-  EXPECT_EQ(unknown.status.code, 1);
+  EXPECT_EQ(unknown.status.code, 2);
   EXPECT_NE(unknown.err.find("no problem 'no_such_problem'"), std::string::npos) << unknown.err;
 }
 
