@@ -44,7 +44,7 @@ bool is_prime(long long v) {
   return std::binary_search(p.begin(), p.end(), v);
 }
 
-// The statement's example: x = 1721.
+// x = 1721, the prime of the sample dialogue.
 std::string example(gen::Args&, gen::Random&) { return "1721"; }
 
 std::string fixed(gen::Args& args, gen::Random&) {
@@ -92,7 +92,7 @@ std::string adaptive(gen::Args& args, gen::Random& rng) {
 }
 
 constexpr gen::Generator<std::string> kGenerators[] = {
-    {"example", "", "the statement's example, x = 1721", example},
+    {"example", "", "x = 1721, the prime of the sample dialogue", example},
     {"fixed", "x", "the prime x", fixed},
     {"random_prime", "lo hi", "a prime drawn uniformly from lo..hi (default the whole range)", random_prime},
     {"small_primes", "which=K", "the K-th prime: 2, 3, 5, 7, 11, 13, 17, 19, ...", small_primes},
