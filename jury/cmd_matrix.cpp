@@ -8,6 +8,7 @@
 #include "files.h"
 #include "matrix.h"
 #include "parallel.h"
+#include "report_page.h"
 
 namespace jury {
 
@@ -16,7 +17,7 @@ void add_matrix_command(CLI::App& app) {
     Selection select;
     std::vector<std::string> programs;
     int jobs = 0;
-    std::string json;
+    std::string json, report;
     bool quick = false;
   };
   auto opts = std::make_shared<Options>();
@@ -29,11 +30,13 @@ void add_matrix_command(CLI::App& app) {
   cmd->add_option("--program", opts->programs, "only this program's row (repeatable)");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->add_option("--json", opts->json, "also write the results as JSON to this file");
+  cmd->add_option("--report", opts->report, "also write the report page (HTML, as `jury report`) to this file");
   cmd->add_flag("--quick", opts->quick, "no repeated timing of the accepted programs' slowest tests");
   cmd->callback([opts] {
     run_command("matrix", [&] {
       const auto start = std::chrono::steady_clock::now();
       if (!opts->json.empty()) require_writable(opts->json, "--json");
+      if (!opts->report.empty()) require_writable(opts->report, "--report");
       const Places places = opts->select.places();
       const std::vector<Definition> defs = opts->select.definitions(places);
       for (const auto& p : opts->programs) {
@@ -58,6 +61,7 @@ void add_matrix_command(CLI::App& app) {
         runs += done.back().runs.size();
       }
       if (!opts->json.empty()) write_file(opts->json, to_json(done).dump(2) + "\n");
+      if (!opts->report.empty()) write_report_page(opts->report, {to_json(done), defs, places, {}, mo.jobs});
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::cout << "matrix: " << done.size() << " problem" << (done.size() == 1 ? "" : "s") << ", " << runs
                 << " judged runs in " << static_cast<int>(secs) / 60 << "m" << static_cast<int>(secs) % 60 << "s: ";

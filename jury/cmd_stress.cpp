@@ -8,8 +8,8 @@
 // inside the program's declared `divergences:` domain (outside it a difference is expected).
 // With --hunt PROGRAM only that program is run and any difference counts: the jury sees the
 // smallest input on which a program declared wrong fails. A typical submission compiled from
-// its source and declared to fail somewhere runs only when --hunt or --programs names it. The failing file is then shrunk
-// (cases, items, values), every step validated and run again.
+// its source and declared to fail somewhere runs only when --hunt or --programs names it. The
+// failing file is then shrunk (cases, items, values), every step validated and run again.
 //
 // The interactive problem: each program is judged on every prime of a range by the judge's
 // sweep and once by its adversary (--adaptive), and the primes on which it fails are listed.
@@ -21,8 +21,8 @@
 
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -36,9 +36,10 @@
 #include "process.h"
 #include "shrink.h"
 #include "files.h"
+#include "input_layout.h"
 #include "places.h"
 #include "programs.h"
-#include "test_format.h"
+#include "stress_record.h"
 
 namespace jury {
 namespace {
@@ -79,16 +80,16 @@ struct Outcome {
 class Stress {
  public:
   Stress(const Definition& def, const Places& places, const Options& o)
-      : def_(def), places_(places), o_(o), format_(format_for(def.id)) {}
+      : def_(def), places_(places), o_(o), format_(format_for(def)) {}
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
   // A typical submission compiled from its source and declared to fail somewhere: it has no
   // domain where it must agree, so only --hunt or --programs runs it.
   bool hunted_only(const Expectation& e) const { return !e.source.empty() && !e.accepted_on(def_.group_names()); }
-  // A program of the definition: built in bin/, or compiled from its source (once, then cached).
-  std::string command(const std::string& program) const {
+  // A program of the problem: built, or compiled from its source (once).
+  const std::vector<std::string>& command(const std::string& program) const {
     auto it = commands_.find(program);
-    if (it == commands_.end()) it = commands_.emplace(program, program_command(def_, places_, program).front()).first;
+    if (it == commands_.end()) it = commands_.emplace(program, program_command(def_, places_, program)).first;
     return it->second;
   }
 
@@ -96,8 +97,7 @@ class Stress {
     ck::RunOptions options;
     options.timeout = std::chrono::milliseconds(static_cast<long>(o_.timeout * 1000));
     options.output_limit = std::size_t{64} << 20;
-    const std::string argv[] = {command(program)};
-    const ck::RunResult r = ck::run(argv, input, options);
+    const ck::RunResult r = ck::run(command(program), input, options);
     Outcome out;
     out.out = r.out;
     if (r.timed_out) {
@@ -188,7 +188,7 @@ class Stress {
   }
 
   int run_batch() {
-    if (!format_) throw UsageFault("problem '" + def_.id + "' has no test layout for shrinking");
+    if (!format_) throw UsageFault(def_.id + "/problem.yaml declares no input layout (input:), which shrinking needs");
     if (def_.stress.empty()) throw UsageFault(def_.id + "/problem.yaml has no stress: generator calls");
     const bool hunting = !o_.hunt.empty();
     std::vector<std::string> programs;
@@ -227,7 +227,7 @@ class Stress {
         if (tty) std::cerr << "\r\033[K";
         std::cout << fmt::format("{}: {} fails on test {} (generator call '{}', seed={}): {}\n", def_.id, p, round + 1,
                                  call.text, seed, *why);
-        report(p, input, hunting, start);
+        report(p, input, hunting, start, round + 1, call.text + " (seed=" + std::to_string(seed) + ")");
         return hunting ? 0 : 1;
       }
     }
@@ -235,10 +235,13 @@ class Stress {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::cout << fmt::format("{}: {} tests in {:.1f} s (seed {}), {}\n", def_.id, round, elapsed, o_.seed,
                              hunting ? o_.hunt + " never failed" : "no difference outside the declared divergences");
+    record(round, elapsed, {});
     return hunting ? 1 : 0;
   }
 
-  void report(const std::string& program, const std::string& input, bool hunting, Clock::time_point start) const {
+  // Prints the failing input (shrunk) and both outputs, and records them in the data folder.
+  void report(const std::string& program, const std::string& input, bool hunting, Clock::time_point start, long rounds,
+              const std::string& call) const {
     std::string shown = input;
     std::size_t steps = 0, tries = 0;
     if (o_.shrink) {
@@ -248,7 +251,11 @@ class Stress {
         return ref.ok && fault(program, text, ref, hunting).has_value();
       };
       const auto t0 = Clock::now();
-      const Shrunk s = shrink(*format_, input, keep);
+      Shrunk s;
+      {
+        ShrinkMeter meter(std::cerr, ::isatty(2) != 0, input.size(), t0);
+        s = shrink(*format_, input, keep, std::ref(meter));
+      }
       shown = s.input;
       steps = s.steps;
       tries = s.tries;
@@ -271,6 +278,27 @@ class Stress {
     if (!got.ok) std::cout << "(" << got.why << ")\n";
     if (why) std::cout << "--- " << *why << "\n";
     std::cout << fmt::format("({:.1f} s in all)\n", std::chrono::duration<double>(Clock::now() - start).count());
+    StressRecord found;
+    found.found = true;
+    found.program = program;
+    found.why = why.value_or(got.why);
+    found.call = call;
+    found.input = shown;
+    found.original_bytes = input.size();
+    found.reference = def_.reference;
+    found.reference_output = ref.out;
+    found.program_output = got.out;
+    record(rounds, std::chrono::duration<double>(Clock::now() - start).count(), std::move(found));
+  }
+
+  // What this run found, for the report page: OUT/<problem>/stress.json.
+  void record(long rounds, double seconds, StressRecord r) const {
+    r.problem = def_.id;
+    r.seed = o_.seed;
+    r.rounds = rounds;
+    r.seconds = seconds;
+    r.hunted = o_.hunt;
+    save_stress_record(places_.out, r);
   }
 
   // The judge's sweep over a range of primes and its adversary, for each program.
@@ -288,7 +316,8 @@ class Stress {
       if (!e) throw UsageFault("'" + p + "' is not a program of " + def_.id);
       std::vector<std::string> sweep{path("prime_judge"), o_.all_primes ? "--all" : "--primes"};
       if (!o_.all_primes) sweep.push_back(o_.primes);
-      sweep.insert(sweep.end(), {"--queries", queries, "--json", "--", command(p)});
+      sweep.insert(sweep.end(), {"--queries", queries, "--json", "--"});
+      sweep.insert(sweep.end(), command(p).begin(), command(p).end());
       ck::RunOptions options;
       options.timeout = std::chrono::hours(2);
       const ck::RunResult r = ck::run(sweep, "", options);
@@ -298,8 +327,8 @@ class Stress {
       } catch (const nlohmann::json::exception&) {
         throw std::runtime_error("the judge's sweep of " + p + " gave no summary: " + last_line(r.err));
       }
-      const std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--",
-                                              command(p)};
+      std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--"};
+      adaptive.insert(adaptive.end(), command(p).begin(), command(p).end());
       const ck::RunResult ar = ck::run(adaptive, "", options);
       nlohmann::json a;
       try {
@@ -327,7 +356,7 @@ class Stress {
   const Places& places_;
   const Options& o_;
   std::unique_ptr<Format> format_;
-  mutable std::map<std::string, std::string> commands_;  // program -> its binary
+  mutable std::map<std::string, std::vector<std::string>> commands_;
 };
 
 }  // namespace

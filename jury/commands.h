@@ -13,5 +13,7 @@ void add_check_package_command(CLI::App& app);  // jury check-package
 void add_stress_command(CLI::App& app);         // jury stress
 void add_separate_command(CLI::App& app);       // jury separate
 void add_plot_command(CLI::App& app);           // jury plot
+void add_new_command(CLI::App& app);            // jury new
+void add_report_command(CLI::App& app);         // jury report
 
 }  // namespace jury

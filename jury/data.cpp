@@ -10,6 +10,7 @@
 #include "files.h"
 #include "parallel.h"
 #include "process.h"
+#include "programs.h"
 #include "progress.h"
 #include "sha256.h"
 
@@ -94,7 +95,8 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
   const bool interactive = def.type == "interactive";
   const fs::path gen = need_program(places, def.generator, "the generator");
   const fs::path val = need_program(places, def.validator, "the validator");
-  const fs::path ref = interactive ? fs::path() : need_program(places, def.reference, "the reference");
+  // The reference: built, or compiled from its source.
+  const fs::path ref = interactive ? fs::path() : fs::path(program_command(def, places, def.reference).front());
   // "answers 2": an interactive test's answer file is empty (it held the input before).
   const std::string tools =
       "generator " + stamp(gen) + "\nreference " + (interactive ? "-" : stamp(ref)) + "\nanswers 2\n";

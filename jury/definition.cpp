@@ -2,6 +2,8 @@
 // with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "definition.h"
 
+#include "input_layout.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -182,7 +184,8 @@ class Loader {
     if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
     keys(root, "", {"name", "package", "uuid", "type", "statement", "credits", "rights_owner", "license", "limits",
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
-                    "output_validator", "programs", "tests", "stress", "divergences", "invalid_inputs"});
+                    "output_validator", "programs", "tests", "stress", "divergences", "input",
+                    "invalid_inputs"});
     d.name = text(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -223,11 +226,13 @@ class Loader {
     read_programs(need(root, "programs", ""), d);
     if (!d.expectation(d.reference))
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
-    if (!d.expectation(d.reference)->source.empty())
-      fail(root["reference"], "reference", "the reference is a built program, not one compiled from a source");
     check_catches(root["tests"], d);
     if (const YAML::Node stress = root["stress"]) d.stress = calls(stress, "stress");
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
+    if (const YAML::Node in = root["input"])
+      d.input = read_input_layout(in, d.limits, [this](const YAML::Node& at, const std::string& key, const std::string& why) {
+        fail(at, key, why);
+      });
     if (const YAML::Node inv = root["invalid_inputs"]) read_invalid(inv, d);
     if (d.type == "interactive") {
       const Bound* q = d.bound("queries");
@@ -622,7 +627,7 @@ class Loader {
       const YAML::Node n = list[i];
       if (!n.IsMap()) fail(n, key, "is not a map with file and why");
       keys(n, key, {"file", "why"});
-      InvalidInput x;
+      InvalidInputFile x;
       x.file = problem_file(need(n, "file", key), key + ".file", d, x.file_text);
       x.why = text(n, "why", key);
       if (!stems.insert(x.file.stem().string()).second) fail(n["file"], key + ".file", "a second file of that name");
@@ -661,6 +666,7 @@ class Loader {
     }
   }
 
+  // [{file: PATH, why: TEXT}]: PATH relative to the definition's folder, an existing file.
   fs::path file_;
   std::string shown_;
 };

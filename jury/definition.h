@@ -102,9 +102,38 @@ struct OutputValidator {
 };
 
 // A hand-made invalid input, for a rule the input layout cannot state.
-struct InvalidInput {
+struct InvalidInputFile {
   std::filesystem::path file;
   std::string file_text, why;
+};
+
+// The layout of a test file, declared under `input:` (read by read_input_layout in
+// input_layout.cpp). A case is a list of lines; a line is one of:
+//   single: a few values, one per name (a size such as n, or any other bound); `words` may stand
+//           for a value instead of a number (the hidden prime's "adaptive");
+//   list:   `length` values of one bound on one line;
+//   lines:  `length` lines, each of the values `names`; with `tree` the first two of each line
+//           are the ends of an edge, and the lines form a tree on the vertices 1..size.
+// Every list and lines entry of a case has the same length, k * SIZE + c over a size given on
+// an earlier single line: their values, column by column, are the case's items.
+struct LayoutLength {
+  long long k = 0, c = 0;  // k * size + c
+  std::string size;        // empty: the constant c
+  std::string text;        // as written
+};
+
+struct LayoutLine {
+  enum class Kind { single, list, lines } kind = Kind::single;
+  std::vector<std::string> names;  // single, lines: a bound per value; list: the one bound
+  std::vector<std::string> words;  // single: words allowed instead of a value
+  LayoutLength length;             // list, lines
+  bool tree = false;               // lines: the edges of a tree
+  int yaml_line = 0;               // where it is declared, for messages
+};
+
+struct InputLayout {
+  std::string count;  // the bound of the first line, the number of cases; empty: one case per file
+  std::vector<LayoutLine> lines;  // one case
 };
 
 struct Definition {
@@ -125,7 +154,8 @@ struct Definition {
   std::vector<Group> groups;  // the secret groups, in the file's order
   std::vector<Call> stress;   // generator calls for random small tests (stress replaces seed=)
   std::map<std::string, Domain> divergences;  // program -> where it agrees with the reference
-  std::vector<InvalidInput> invalid_inputs;
+  std::optional<InputLayout> input;           // the test file's layout, when declared
+  std::vector<InvalidInputFile> invalid_inputs;  // hand-made invalid inputs
 
   const Bound* bound(const std::string& name) const;
   const Expectation* expectation(const std::string& program) const;

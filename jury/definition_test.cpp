@@ -147,6 +147,32 @@ TEST_F(DefinitionTest, ReadsTheStressCallsAndTheDivergences) {
   EXPECT_FALSE(r[1].second.min);
 }
 
+TEST_F(DefinitionTest, ReadsTheInputLayoutAndTheInvalidInputs) {
+  std::vector<std::string> lines = kValid;
+  lines.push_back("input:");
+  lines.push_back("  case:");
+  lines.push_back("    - {line: [n], words: [none]}");
+  lines.push_back("    - {values: a, length: 2n + 1}");
+  lines.push_back("invalid_inputs: [{file: zero.in, why: n = 0}]");
+  jury::write_file(dir_ / "tiny" / "zero.in", "0\n");
+  const jury::Definition d = jury::load_definition(write(lines));
+  ASSERT_TRUE(d.input);
+  EXPECT_EQ(d.input->count, "");
+  ASSERT_EQ(d.input->lines.size(), 2u);
+  const auto& single = d.input->lines[0];
+  EXPECT_EQ(single.kind, jury::LayoutLine::Kind::single);
+  EXPECT_EQ(single.words, std::vector<std::string>{"none"});
+  EXPECT_EQ(single.yaml_line, 24);
+  const auto& list = d.input->lines[1];
+  EXPECT_EQ(list.kind, jury::LayoutLine::Kind::list);
+  EXPECT_EQ(list.length.k, 2);
+  EXPECT_EQ(list.length.size, "n");
+  EXPECT_EQ(list.length.c, 1);
+  ASSERT_EQ(d.invalid_inputs.size(), 1u);
+  EXPECT_EQ(d.invalid_inputs[0].file.filename(), "zero.in");
+  EXPECT_EQ(d.invalid_inputs[0].why, "n = 0");
+}
+
 TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
   struct Case {
     const char* what;
@@ -200,6 +226,30 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
        "neither a bound nor answer"},
       {"a divergence range the wrong way round", 0, "divergences: {bad: {answer: {min: 3, max: 2}}}",
        "22: divergences.bad.answer.min", "above max"},
+      // The input layout.
+      {"a layout key that is unknown", 0, "input: {case: [[n]], order: 1}", "22: input.order", "unknown key"},
+      {"a count that is no bound", 0, "input: {count: m, case: [[n]]}", "22: input.count", "'m' is not a bound"},
+      {"a layout without its case", 0, "input: {count: n}", "22: input.case", "missing"},
+      {"a line naming an unknown bound", 0, "input: {case: [[m]]}", "22: input.case[1]", "'m' is not a bound"},
+      {"a length over a name not on an earlier line", 0, "input: {case: [{values: n, length: n}]}",
+       "22: input.case[1].length", "'n' is not a value on an earlier line"},
+      {"a length that is no k*NAME + c", 0, "input: {case: [[n], {values: a, length: n*n}]}",
+       "22: input.case[2].length", "is not a length"},
+      {"two lists of different lengths", 0, "input: {case: [[n], {values: a, length: n}, {values: a, length: 2n}]}",
+       "22: input.case[3].length", "differs from the length n"},
+      {"a tree with as many edges as vertices", 0, "input: {case: [[n], {lines: n, each: [a, a], graph: tree}]}",
+       "22: input.case[2].lines", "SIZE - 1 edges"},
+      {"an unknown kind of graph", 0, "input: {case: [[n], {lines: n - 1, each: [a, a], graph: dag}]}",
+       "22: input.case[2].graph", "'dag' is not a graph kind"},
+      {"a value bounded by a size that comes later", 0, "input: {case: [{values: a, length: 3}, [n]]}",
+       "22: input.case[1].values", "bounded by n"},
+      {"a sum over the file as a value", 0, "input: {case: [[sum_n]]}", "22: input.case[1]", "a sum over the file"},
+      {"a size given twice", 0, "input: {case: [[n], [n]]}", "22: input.case[2]", "given twice in a case"},
+      {"a line of two forms", 0, "input: {case: [[n], {values: a, lines: n}]}", "22: input.case[2]", "exactly one of"},
+      {"a word that is a number", 0, "input: {case: [{line: [n], words: [\"7\"]}]}", "22: input.case[1].words",
+       "not a word"},
+      {"an invalid input that is not there", 0, "invalid_inputs: [{file: nosuch.in, why: x}]",
+       "22: invalid_inputs[1].file", "no file"},
       {"broken YAML", 7, "  n: {min: 1, max: [10, doc: size}", "7: ", ""},
       {"no time limit", 10, "time_limit: {ac_to_time_limit: 2.0, time_limit_to_tle: 1.5, resolution: 0.5, repeats: 5}",
        "10: time_limit.seconds", "missing"},

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "files.h"
 #include "judging.h"
 #include "programs.h"
+#include "invalid_inputs.h"
 #include "process.h"
 
 namespace jury {
@@ -98,12 +100,11 @@ void write_text(const fs::path& file, const std::string& text) {
   write_file(file, text);
 }
 
-// The first token of `s`: [start, end).
-std::pair<std::size_t, std::size_t> first_token(const std::string& s) {
-  std::size_t a = s.find_first_not_of(" \n");
-  if (a == std::string::npos) return {s.size(), s.size()};
-  std::size_t b = s.find_first_of(" \n", a);
-  return {a, b == std::string::npos ? s.size() : b};
+// A hand-made invalid input's name in the package: its file's stem without "invalid_".
+std::string invalid_name(const fs::path& file) {
+  std::string stem = file.stem().string();
+  if (stem.starts_with("invalid_") && stem.size() > 8) stem.erase(0, 8);
+  return stem;
 }
 
 // A source of the problem: beside its definition, else in the repository's folder of the
@@ -180,50 +181,6 @@ std::string submissions_yaml(const Definition& def, const std::vector<std::strin
          "# has the same verdict on every group, the one its folder names.\n" + y;
 }
 
-std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid) {
-  std::vector<std::pair<std::string, std::string>> out;
-  if (valid.empty()) return out;
-  auto add = [&](std::string kind, std::string text) {
-    if (text != valid) out.emplace_back(std::move(kind), std::move(text));
-  };
-  const auto [a, b] = first_token(valid);
-  const std::string tok = valid.substr(a, b - a);
-  auto replace_first = [&, a = a, b = b](const std::string& with) { return valid.substr(0, a) + with + valid.substr(b); };
-  add("empty", "");
-  if (valid.ends_with('\n')) add("no_final_newline", valid.substr(0, valid.size() - 1));
-  add("blank_line_at_end", valid + "\n");
-  add("trailing_space", valid.substr(0, valid.find('\n')) + " " + valid.substr(valid.find('\n')));
-  add("leading_space", " " + valid);
-  {
-    std::string crlf;
-    for (char c : valid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    add("crlf", crlf);
-  }
-  if (const auto sp = valid.find(' '); sp != std::string::npos) add("double_space", valid.substr(0, sp) + " " + valid.substr(sp));
-  if (!tok.empty()) {
-    add("leading_zero", replace_first("0" + tok));
-    add("plus_sign", replace_first("+" + tok));
-    add("letter", replace_first("x"));
-    add("zero", replace_first("0"));
-    add("minus", replace_first("-" + tok));
-    long long v = 0;
-    bool numeric = tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 18;
-    if (numeric) {
-      v = std::stoll(tok);
-      add("one_less", replace_first(std::to_string(v - 1)));
-      add("one_more", replace_first(std::to_string(v + 1)));
-    }
-    for (const Bound& bd : def.limits)
-      if (bd.max && bd.max->value) {
-        add("above_" + bd.name + "_max", replace_first(std::to_string(*bd.max->value + 1)));
-        break;
-      }
-  }
-  const auto last_start = valid.rfind('\n', valid.size() >= 2 ? valid.size() - 2 : 0);
-  add("repeated_last_line", valid + valid.substr(last_start == std::string::npos ? 0 : last_start + 1));
-  return out;
-}
-
 ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
                              const ExportOptions& o) {
   const bool interactive = def.type == "interactive";
@@ -283,39 +240,33 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   }
   sum.tests = tests.size();
 
-  // Invalid inputs: the smallest sample and the first test of each secret group, each broken in
-  // the ways above; a candidate is kept when the validator rejects it (exit 43).
+  // Invalid inputs: the layout's kinds, made from the samples and the first test of each
+  // secret group (smallest first), then the definition's hand-made files. Each must be
+  // rejected (exit 43): a validator that accepts one is at fault, and the export says so.
   {
     std::vector<const DataFile*> bases;
     std::set<std::string> seen_group;
     for (const DataFile* t : tests)
-      if (seen_group.insert(t->group).second && fs::file_size(t->in) <= (1u << 20)) bases.push_back(t);
-    std::set<std::string> seen;
+      if ((t->group == "sample" || seen_group.insert(t->group).second) && fs::file_size(t->in) <= (1u << 20))
+        bases.push_back(t);
+    std::stable_sort(bases.begin(), bases.end(),
+                     [](const DataFile* a, const DataFile* b) { return fs::file_size(a->in) < fs::file_size(b->in); });
+    std::vector<std::string> texts;
+    for (const DataFile* t : bases) texts.push_back(read_file(t->in));
+    std::vector<InvalidInput> invalid = invalid_inputs(def, texts);
+    for (const InvalidInputFile& f : def.invalid_inputs)
+      invalid.push_back({invalid_name(f.file), f.why + " (" + f.file.filename().string() + ")", read_file(f.file)});
     int index = 0;
-    for (const DataFile* t : bases) {
-      for (auto& [kind, text] : mutations(def, read_file(t->in))) {
-        if (!seen.insert(text).second) continue;
-        const ck::RunResult r = ck::run({validator_bin.string()}, text);
-        if (r.status.exited && r.status.code == 42) continue;
-        if (!r.status.exited || r.status.code != 43)
-          throw std::runtime_error(validator_bin.string() + ": " + r.status.describe() + " on a broken input (" + kind +
-                                   "); 42 or 43 expected");
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++index);
-        write_file(pkg / "data" / "invalid_input" / (name + kind + ".in"), text);
-      }
-      if (index >= 40) break;
-    }
-    // The definition's own invalid inputs, for the rules the layout cannot state.
-    for (const InvalidInput& x : def.invalid_inputs) {
-      const std::string text = read_file(x.file);
-      const ck::RunResult r = ck::run({validator_bin.string()}, text);
+    for (const InvalidInput& c : invalid) {
+      const ck::RunResult r = ck::run({validator_bin.string()}, c.text);
+      if (r.status.exited && r.status.code == 42)
+        throw std::runtime_error(def.id + ": " + def.validator + " accepts an invalid input, " + c.kind + ": " + c.why);
       if (!r.status.exited || r.status.code != 43)
-        throw std::runtime_error(x.file.string() + ": the validator gives " + r.status.describe() +
-                                 " on this invalid input (" + x.why + "); 43 expected");
+        throw std::runtime_error(validator_bin.string() + ": " + r.status.describe() + " on an invalid input (" +
+                                 c.kind + "); 43 expected");
       char name[16];
       std::snprintf(name, sizeof name, "%02d-", ++index);
-      write_file(pkg / "data" / "invalid_input" / (name + x.file.stem().string() + ".in"), text);
+      write_file(pkg / "data" / "invalid_input" / (name + c.kind + ".in"), c.text);
     }
     sum.invalid = static_cast<std::size_t>(index);
   }

@@ -7,8 +7,9 @@
 //                                            dialogue replayed through the interactor, and
 //                                            .in/.ans.download)
 //   <package>/data/secret/<group>/NN-NAME.{in,ans} and test_group.yaml
-//   <package>/data/invalid_input/NN-KIND.in  valid tests broken in one way each, kept when the
-//                                            validator rejects them
+//   <package>/data/invalid_input/NN-KIND.in  every input rule broken once (invalid_inputs.h), and
+//                                            the definition's hand-made files; each must be
+//                                            rejected by the validator
 //   <package>/input_validators/<validator>/  the validator's source with the headers it includes
 //   <package>/output_validator/              the definition's output validator (an interactor or
 //                                            an output checker) with the files it includes
@@ -54,9 +55,6 @@ std::string verdict_folder(const Expectation& e, const std::vector<std::string>&
 std::string problem_yaml(const Definition& def);
 // Empty when no program needs a rule beyond its folder's own.
 std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups);
-
-// Candidate invalid inputs made from one valid input: (kind, bytes), each broken in one way.
-std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid);
 
 ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
                              const ExportOptions& options);

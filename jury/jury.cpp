@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   jury::add_stress_command(app);
   jury::add_separate_command(app);
   jury::add_plot_command(app);
+  jury::add_new_command(app);
+  jury::add_report_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

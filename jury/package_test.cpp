@@ -172,6 +172,7 @@ fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path
     for (std::size_t i = 0; i < list.size() && i < k; ++i) out.push_back(list[i]);
     return out;
   };
+  // The files the definition names (its submissions, its fixed tests) come along.
   const fs::path from = ck::testing::source_dir() / id;
   fs::create_directories(into / id);
   for (const char* sub : {"submissions", "tests"})

@@ -208,6 +208,9 @@ Sweep (instead of a hidden number):
                     Queries past the limit are still answered, so the counts are the
                     program's own. A run over the time limit is run once more without the
                     CPU pin (other work on its CPU may have starved it); that verdict counts.
+                    Progress goes to stderr: a bar on a terminal, otherwise (a file, a log)
+                    a line at the start, about every 10 % or 10 s (whichever is rarer) and
+                    at the end.
   --counts F        also write file F: one line per prime, "X QUERIES VERDICT"
   --plot F.png      also draw a histogram of the query counts, the query limit marked
                     (PNG, by gnuplot)
