@@ -7,8 +7,9 @@
 // runs out of time, or answers a test case differently from the reference while the case lies
 // inside the program's declared `divergences:` domain (outside it a difference is expected).
 // With --hunt PROGRAM only that program is run and any difference counts: the jury sees the
-// smallest input on which a program declared wrong fails. The failing file is then shrunk
-// (cases, items, values), every step validated and run again.
+// smallest input on which a program declared wrong fails. A typical submission compiled from
+// its source and declared to fail somewhere runs only when --hunt or --programs names it. The
+// failing file is then shrunk (cases, items, values), every step validated and run again.
 //
 // The interactive problem: each program is judged on every prime of a range by the judge's
 // sweep and once by its adversary (--adaptive), and the primes on which it fails are listed.
@@ -82,6 +83,9 @@ class Stress {
       : def_(def), places_(places), o_(o), format_(format_for(def)) {}
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
+  // A typical submission compiled from its source and declared to fail somewhere: it has no
+  // domain where it must agree, so only --hunt or --programs runs it.
+  bool hunted_only(const Expectation& e) const { return !e.source.empty() && !e.accepted_on(def_.group_names()); }
   // A program of the problem: built, or compiled from its source (once).
   const std::vector<std::string>& command(const std::string& program) const {
     auto it = commands_.find(program);
@@ -194,7 +198,7 @@ class Stress {
       programs = o_.programs;
     } else {
       for (const auto& [name, e] : def_.programs)
-        if (name != def_.reference) programs.push_back(name);
+        if (name != def_.reference && !hunted_only(e)) programs.push_back(name);
     }
     for (const auto& p : programs) {
       if (!def_.expectation(p)) throw UsageFault("'" + p + "' is not a program of " + def_.id);
@@ -304,14 +308,16 @@ class Stress {
     std::vector<std::string> programs = o_.programs;
     if (!o_.hunt.empty()) programs = {o_.hunt};
     if (programs.empty())
-      for (const auto& [name, e] : def_.programs) programs.push_back(name);
+      for (const auto& [name, e] : def_.programs)
+        if (!hunted_only(e)) programs.push_back(name);
     int status = 0;
     for (const auto& p : programs) {
       const Expectation* e = def_.expectation(p);
       if (!e) throw UsageFault("'" + p + "' is not a program of " + def_.id);
       std::vector<std::string> sweep{path("prime_judge"), o_.all_primes ? "--all" : "--primes"};
       if (!o_.all_primes) sweep.push_back(o_.primes);
-      sweep.insert(sweep.end(), {"--queries", queries, "--json", "--", path(p)});
+      sweep.insert(sweep.end(), {"--queries", queries, "--json", "--"});
+      sweep.insert(sweep.end(), command(p).begin(), command(p).end());
       ck::RunOptions options;
       options.timeout = std::chrono::hours(2);
       const ck::RunResult r = ck::run(sweep, "", options);
@@ -321,8 +327,8 @@ class Stress {
       } catch (const nlohmann::json::exception&) {
         throw std::runtime_error("the judge's sweep of " + p + " gave no summary: " + last_line(r.err));
       }
-      const std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--",
-                                              path(p)};
+      std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--"};
+      adaptive.insert(adaptive.end(), command(p).begin(), command(p).end());
       const ck::RunResult ar = ck::run(adaptive, "", options);
       nlohmann::json a;
       try {
@@ -374,7 +380,9 @@ void add_stress_command(CLI::App& app) {
   auto* cmd = app.add_subcommand("stress", "random small tests until programs disagree outside their declared "
                                            "divergences; the failing input shrunk to a least one");
   o->select.add_options(*cmd);
-  cmd->add_option("--programs", o->programs, "the programs to compare with the reference (default: all)")
+  cmd->add_option("--programs", o->programs,
+                  "the programs to compare with the reference (default: all but the submissions compiled from a "
+                  "source and declared to fail)")
       ->delimiter(',');
   cmd->add_option("--hunt", o->hunt, "look for an input on which this program (declared wrong) fails; any "
                                      "difference counts");

@@ -163,7 +163,7 @@ std::string submissions_yaml(const Definition& def, const std::vector<std::strin
     for (const std::string& g : groups) seen.insert(e.in(g).folded().codes());
     const std::string folder = verdict_folder(e, groups);
     // One verdict set everywhere, the one its folder's own rule states: nothing to add.
-    const auto as_its_folder = [&] {
+    const auto as_its_folder = [&, &e = e] {  // clang 14 captures no structured binding
       if (seen.size() > 1 || groups.empty()) return false;
       const FolderRule* own = folder_rule(folder);
       const FolderRule want = rule_of(e.in(groups[0]));

@@ -109,7 +109,8 @@ std::vector<Problem> problems() {
        {{"empty_file", "the input ends where x should be"},
         {"no_final_newline", "the input ends where a line feed should be"},
         {"blank_line_at_end", "unexpected bytes after the last test"},
-        {"trailing_blank", "expected a line feed here"},
+        // After the word adaptive a blank starts its tie-break, and a second word must be one.
+        {"trailing_blank", "expected the tie-break, found a blank"},
         {"leading_blank", "expected x, found a blank"},
         {"crlf", "unexpected byte in x"},
         {"leading_zero", "x is not a canonical 64-bit integer"},
@@ -119,7 +120,7 @@ std::vector<Problem> problems() {
         {"x_below_min", "x = 1 is below 2 (x_min)"},
         {"x_above_max", "x = 1000001 is above 1000000 (x_max)"},
         {"line_too_short", "expected x, found a blank"},
-        {"line_too_long", "expected a line feed here"},
+        {"line_too_long", "\"adaptive\": the tie-break is one, high or random"},
         {"extra_line", "unexpected bytes after the last test"}}},
       // A sum whose max is above one case's: three cases make it.
       {"tiny", ck::testing::source_dir() / "jury" / "testdata" / "tiny" / "problem.yaml", "tiny_validator",
@@ -177,7 +178,12 @@ TEST(InvalidInputs, TheHiddenPrimesHandMadeFilesAreRejectedForTheirRule) {
       {"invalid_negative_prime.in", "x = -7 is below 2 (x_min)"},
       {"invalid_adaptive_misspelt.in", "\"adaptiv\": x is neither a number nor the word adaptive"},
       {"invalid_adaptive_capital.in", "\"Adaptive\": x is neither a number nor the word adaptive"},
-      {"invalid_adaptive_and_number.in", "expected a line feed here"},
+      {"invalid_adaptive_and_number.in", "\"1721\": the tie-break is one, high or random"},
+      {"invalid_tie_break_default.in", "\"zero\": the tie-break is one, high or random"},
+      {"invalid_tie_break_unknown.in", "\"low\": the tie-break is one, high or random"},
+      {"invalid_random_without_seed.in", "token 2 \"\\x0a\": expected one space here"},
+      {"invalid_tie_seed_leading_zero.in", "\"07\": the seed is not a decimal from 0 to 18446744073709551615"},
+      {"invalid_tie_seed_above_64_bits.in", "\"18446744073709551616\": the seed is not a decimal"},
   };
   ASSERT_EQ(def.invalid_inputs.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

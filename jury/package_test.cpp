@@ -6,6 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -162,7 +163,8 @@ TEST(PrimeOutputValidator, JudgesDialoguesInTheValidatorRole) {
 // ---- each problem exported and judged ----
 
 // The problem's definition with only the first `k` calls of each group, in its own folder, so
-// that the matrix and the package hold the same small test set.
+// that the matrix and the package hold the same small test set (and only programs whose
+// declared verdicts such a subset keeps).
 fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path& into) {
   YAML::Node y = YAML::LoadFile((ck::testing::source_dir() / id / "problem.yaml").string());
   auto first = [k](const YAML::Node& list) {
@@ -177,10 +179,44 @@ fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path
     if (fs::is_directory(from / sub)) fs::copy(from / sub, into / id / sub, fs::copy_options::recursive);
   if (y["output_validator"] && y["output_validator"]["source"])
     y["output_validator"]["source"] = (from / y["output_validator"]["source"].as<std::string>()).lexically_normal().string();
-  y["tests"]["sample"] = first(y["tests"]["sample"]);
+  // A submission compiled from a source that is declared to fail somewhere is caught by tests
+  // the first k need not hold: it is left out, with the tests' word that they catch it. The
+  // accepted ones stay, so the compiled path is judged too.
+  std::set<std::string> dropped;
+  YAML::Node programs(YAML::NodeType::Map);
+  for (const auto& p : y["programs"]) {
+    const YAML::Node& e = p.second;
+    bool fails = e["expected"].IsSequence() || e["expected"].as<std::string>() != "accepted";
+    if (e["groups"])
+      for (const auto& g : e["groups"]) fails = fails || g.second.IsSequence() || g.second.as<std::string>() != "accepted";
+    if (e["source"] && fails) {
+      dropped.insert(p.first.as<std::string>());
+    } else {
+      programs[p.first] = p.second;
+    }
+  }
+  y["programs"] = programs;
+  auto kept = [&](const YAML::Node& list) {
+    YAML::Node out = first(list);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!out[i].IsMap() || !out[i]["catches"]) continue;
+      YAML::Node catches(YAML::NodeType::Sequence);
+      for (const auto& c : out[i]["catches"])
+        if (!dropped.count(c.as<std::string>())) catches.push_back(c);
+      if (catches.size() > 0) {
+        out[i]["catches"] = catches;
+      } else {
+        out[i].remove("catches");
+      }
+    }
+    return out;
+  };
+  y["tests"]["sample"] = kept(y["tests"]["sample"]);
   std::vector<std::string> groups;
   for (const auto& g : y["tests"]["groups"]) groups.push_back(g.first.as<std::string>());
-  for (const std::string& g : groups) y["tests"]["groups"][g] = first(y["tests"]["groups"][g]);
+  for (const std::string& g : groups) y["tests"]["groups"][g] = kept(y["tests"]["groups"][g]);
+  if (y["divergences"])
+    for (const std::string& p : dropped) y["divergences"].remove(p);
   YAML::Emitter e;
   e << y;
   const fs::path file = into / id / "problem.yaml";
@@ -304,11 +340,25 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
     EXPECT_EQ(py["type"].as<std::string>(), "interactive");
     EXPECT_TRUE(fs::exists(x.package / "output_validator" / "output_validator.cpp"));
     EXPECT_TRUE(fs::exists(x.package / "output_validator" / "dialogue.cpp"));
-    const std::string interaction = slurp(x.package / "data/sample/01-example.interaction");
-    EXPECT_TRUE(interaction.starts_with(">? ")) << interaction.substr(0, 40);
-    EXPECT_NE(interaction.find("\n<"), std::string::npos);
-    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.in.download"));
-    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.ans.download"));
+    // Every sample carries its dialogue: the definition's hand-written one where it names one.
+    int dialogues = 0;
+    for (const auto& e : fs::directory_iterator(x.package / "data/sample")) {
+      if (e.path().extension() != ".in") continue;
+      const fs::path base = e.path().parent_path() / e.path().stem();
+      const std::string interaction = slurp(base.string() + ".interaction");
+      EXPECT_TRUE(interaction.starts_with(">? ")) << base << ": " << interaction.substr(0, 40);
+      EXPECT_NE(interaction.find("\n<"), std::string::npos) << base;
+      EXPECT_TRUE(fs::exists(base.string() + ".in.download")) << base;
+      EXPECT_TRUE(fs::exists(base.string() + ".ans.download")) << base;
+      ++dialogues;
+    }
+    EXPECT_GT(dialogues, 0);
+    for (const auto& t : def["tests"]["sample"])
+      if (t.IsMap() && t["interaction"]) {
+        const fs::path written = fs::path(x.package / "data/sample") /
+                                 ("01-" + fs::path(t["file"].as<std::string>()).stem().string() + ".interaction");
+        EXPECT_EQ(slurp(written), slurp(ck::testing::source_dir() / id / t["interaction"].as<std::string>())) << written;
+      }
   }
   // No half-written package or archive is left beside it.
   for (const auto& e : fs::directory_iterator(x.dir / "packages"))

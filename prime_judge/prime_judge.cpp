@@ -34,7 +34,7 @@ int single(const Options& o) {
   std::unique_ptr<Hidden> hidden;
   std::string kind = "fixed";
   if (o.mode == Options::Mode::adaptive) {
-    hidden = std::make_unique<Adversary>();
+    hidden = std::make_unique<Adversary>(o.tie, o.tie_seed);
     kind = "adaptive";
   } else {
     hidden = std::make_unique<FixedPrime>(o.mode == Options::Mode::seed ? prime_from_seed(o.seed) : o.x);
@@ -50,7 +50,8 @@ int single(const Options& o) {
     }
     transcript = std::make_unique<Transcript>(file);
     std::string head = "prime_judge transcript: hidden x ";
-    head += o.mode == Options::Mode::adaptive ? "chosen by the adversary"
+    head += o.mode == Options::Mode::adaptive ? "chosen by the adversary (tie-break " + std::string(tie_break_name(o.tie)) +
+                                                    (o.tie == TieBreak::random ? " " + std::to_string(o.tie_seed) : "") + ")"
                                               : "= " + std::to_string(*hidden->name(std::nullopt));
     head += ", query limit ";
     head += o.settings.query_limit ? std::to_string(o.settings.query_limit) : "none";
