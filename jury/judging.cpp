@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 
 #include <fmt/format.h>
 
@@ -129,12 +130,20 @@ class Feedback {
 ck::ProcessOptions program_options(const RunPolicy& p, int cpu, double wall) {
   ck::ProcessOptions o;
   o.memory_limit_bytes = p.memory_mib << 20;
+  // The kernel ends a run once it has had the cut's CPU time (whole seconds, rounded up), however
+  // long it waited for a CPU; the wall-clock cut ends one that waits.
+  o.cpu_limit_seconds = std::max(1L, static_cast<long>(std::ceil(p.cut() - 1e-9)));
   o.stack_limit_bytes = (p.stack_mib > 0 ? p.stack_mib : p.memory_mib) << 20;
   o.cpu = cpu;
   o.exact_usage = true;
   o.own_group = true;
   o.timeout = std::chrono::milliseconds(static_cast<long>(std::ceil(wall * 1000)));
   return o;
+}
+
+// Ended by the kernel at its CPU-time limit.
+bool ended_by_cpu_limit(const RunPolicy& p, const ck::ExitStatus& s) {
+  return !s.exited && (s.signal == SIGXCPU || (s.signal == SIGKILL && s.cpu_seconds() >= p.cut()));
 }
 
 // The verdict of a program's own end: over the time, out of memory, failed; nothing when it
@@ -144,7 +153,7 @@ std::optional<std::pair<Verdict, std::string>> end_verdict(const RunPolicy& p, c
   const double cpu = s.cpu_seconds();
   if (stopped)
     return std::pair{Verdict::time_limit_exceeded,
-                     fmt::format("stopped after {:.2f} s of wall-clock time, {:.2f} s of CPU time", wall, cpu)};
+                     fmt::format("stopped at the cut: {:.2f} s of CPU time, {:.2f} s of wall-clock time", cpu, wall)};
   if (cpu > p.time_limit)
     return std::pair{Verdict::time_limit_exceeded,
                      fmt::format("{:.3f} s of CPU time, above the limit of {}", cpu, seconds_text(p.time_limit))};
@@ -197,9 +206,9 @@ Run batch_once(const Judge& judge, std::span<const std::string> program, const f
   run.cpu_seconds = r.status.cpu_seconds();
   run.wall_seconds = r.status.wall_seconds > 0 ? r.status.wall_seconds : r.wall_seconds;
   run.memory_kib = r.status.peak_rss_kib;
-  run.stopped = r.timed_out;
+  run.stopped = r.timed_out || ended_by_cpu_limit(p, r.status);
   if (request.keep_output) run.output = r.out;
-  if (auto v = end_verdict(p, r.status, r.timed_out, run.wall_seconds, r.err)) {
+  if (auto v = end_verdict(p, r.status, run.stopped, run.wall_seconds, r.err)) {
     std::tie(run.verdict, run.detail) = *v;
     return run;
   }
@@ -365,11 +374,14 @@ Run dialogue_once(const Judge& judge, std::span<const std::string> program, cons
   }
   const ck::ExitStatus s = sub.wait();
   const ck::ExitStatus v = validator.wait();
+  // The kernel's CPU-time limit ended the program just before the interactor's end was seen:
+  // the stop came first (the interactor saw the end of the program's output).
+  if (rejected_first && !s.exited && s.signal == SIGXCPU) rejected_first = false;
   Run run;
   run.cpu_seconds = s.cpu_seconds();
   run.wall_seconds = s.wall_seconds > 0 ? s.wall_seconds : std::chrono::duration<double>(Clock::now() - start).count();
   run.memory_kib = s.peak_rss_kib;
-  run.stopped = stopped && !rejected_first;
+  run.stopped = (stopped || ended_by_cpu_limit(p, s)) && !rejected_first;
   run.message = feedback.message();
   if (request.transcript) {
     for (Relay* r : {&up, &down})

@@ -2,8 +2,9 @@
 // verdict matrix, stress, mutation testing, the package export and the package check.
 //
 //   RunPolicy    the time limit (CPU seconds), the stop rule (a run is stopped once it has had
-//                time_limit_to_tle x the limit; a wall-clock cut a little later ends one that
-//                waits), memory, stack and output limits. The matrix takes them from the
+//                time_limit_to_tle x the limit of CPU time, by the kernel, in whole seconds
+//                rounded up; a wall-clock cut a little later ends one that waits), memory,
+//                stack and output limits. The matrix takes them from the
 //                definition, the package check from the package: the same figures.
 //   Judge        a problem's way of judging: the policy, and the answer check (tokens, compared
 //                case-insensitively, or the problem's output validator: a batch output checker
