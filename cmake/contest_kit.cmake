@@ -6,10 +6,11 @@
 #   Outside the sanitizer build it is linked statically, as contest judges build solutions: a
 #   start-up without the dynamic loader costs about half as much, which counts when a judge
 #   sweep starts a program 78,498 times.
-# ck_test(NAME SOURCES... [LIBS ...] [DEPENDS targets...])
+# ck_test(NAME [SERIAL] SOURCES... [LIBS ...] [DEPENDS targets...])
 #   A GoogleTest executable registered with CTest, built only when BUILD_TESTING is on. It may
 #   start built programs: CK_BIN_DIR and CK_SOURCE_DIR are compiled in. DEPENDS may name
-#   targets defined later in the tree.
+#   targets defined later in the tree. SERIAL: its tests run alone (they load the machine on
+#   purpose, which would make the timing of tests beside them meaningless).
 
 set_property(GLOBAL PROPERTY CK_MANIFEST "")
 set_property(GLOBAL PROPERTY CK_PROGRAMS "")
@@ -41,7 +42,7 @@ function(ck_program name source)
 endfunction()
 
 function(ck_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT BUILD_TESTING)
     # Defined but left out of the build, so that settings made on the target after this call
     # still apply.
@@ -53,7 +54,11 @@ function(ck_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  if(T_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
+  endif()
 endfunction()
 
 # Writes bin/programs.tsv: one line per deliverable, "problem<TAB>program<TAB>kind<TAB>judge".

@@ -132,13 +132,14 @@ Exec release_after_exec(pid_t pid, int* raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 7) return 125;
+  if (argc < 8) return 125;
   const int exec_fd = std::atoi(argv[1]);
   const int usage_fd = std::atoi(argv[2]);
   const long as_bytes = std::atol(argv[3]);
   const long stack_bytes = std::atol(argv[4]);
-  const bool group = std::atoi(argv[5]) != 0;
-  char** program = argv + 6;
+  const long cpu_seconds = std::atol(argv[5]);
+  const bool group = std::atoi(argv[6]) != 0;
+  char** program = argv + 7;
   const pid_t self = getpid();
   fcntl(exec_fd, F_SETFD, FD_CLOEXEC);  // the program's exec closes the child's copy
   report(exec_fd, ck::kLaunchReady);
@@ -159,6 +160,14 @@ int main(int argc, char** argv) {
     if (stack_bytes > 0) {
       const rlimit lim{static_cast<rlim_t>(stack_bytes), static_cast<rlim_t>(stack_bytes)};
       if (setrlimit(RLIMIT_STACK, &lim) != 0) {
+        report(exec_fd, errno);
+        _exit(127);
+      }
+    }
+    if (cpu_seconds > 0) {
+      // SIGXCPU at the limit, SIGKILL a second later for a program that catches it.
+      const rlimit lim{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
+      if (setrlimit(RLIMIT_CPU, &lim) != 0) {
         report(exec_fd, errno);
         _exit(127);
       }

@@ -4,7 +4,10 @@
 // one CPU a query and its reply cost a context switch, across CPUs a cross-CPU wake-up. The
 // judge and its benchmark pin both ends to one CPU so that figures compare like with like.
 // pin_to_cpu() does no allocation and no locking, so a forked child may call it before exec.
+// pin_thread_to_cpu() pins another thread of this process (the judge's watchdog beside its runs).
 #pragma once
+
+#include <pthread.h>
 
 #include <vector>
 
@@ -14,6 +17,9 @@ namespace ck {
 // system refuses (a CPU outside the process's allowed set, or past the largest supported).
 bool pin_to_cpu(int cpu);
 
+// The same for another thread of this process.
+bool pin_thread_to_cpu(pthread_t thread, int cpu);
+
 // Pins the calling thread to the CPU it is running on now; returns that CPU, or -1 when it
 // could not be pinned.
 int pin_to_current_cpu();
@@ -22,7 +28,8 @@ int pin_to_current_cpu();
 std::vector<int> allowed_cpus();
 
 // Pins the calling thread for the lifetime of the object, then restores the set of CPUs it
-// had before. With cpu < 0 it changes nothing.
+// had before. With cpu < 0, or a thread already pinned to exactly that CPU, it changes nothing
+// (one query instead of two changes: a sweep starts every program from a pinned thread).
 class ScopedPin {
  public:
   explicit ScopedPin(int cpu);

@@ -1,11 +1,12 @@
 // How ck::Child and ck_launch talk: the launcher's command line, its start report and the
 // record it writes about the program it started.
 //
-//   ck_launch REPORT_FD USAGE_FD AS_BYTES STACK_BYTES GROUP PROGRAM [ARGS...]
+//   ck_launch REPORT_FD USAGE_FD AS_BYTES STACK_BYTES CPU_SECONDS GROUP PROGRAM [ARGS...]
 // REPORT_FD first receives kLaunchReady (the launcher runs) and the program's pid, then errno
 // if PROGRAM cannot be started (or kLoaderFailed and the wait status of its loader, which
-// ended before PROGRAM ran), and closes once PROGRAM runs. AS_BYTES and STACK_BYTES are the
-// program's RLIMIT_AS and RLIMIT_STACK (0: unchanged); GROUP 1 puts the program in a process
+// ended before PROGRAM ran), and closes once PROGRAM runs. AS_BYTES, STACK_BYTES and
+// CPU_SECONDS are the program's RLIMIT_AS, RLIMIT_STACK and RLIMIT_CPU (soft; the hard CPU
+// limit a second above it) (0: unchanged); GROUP 1 puts the program in a process
 // group of its own (the launcher stays out of it, so that it outlives a kill of the group and
 // reports). USAGE_FD receives one UsageRecord when PROGRAM ends.
 #pragma once

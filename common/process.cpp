@@ -111,7 +111,7 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
   if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
   ignore_sigpipe_once();
 
-  const bool limits = options.memory_limit_bytes > 0 || options.stack_limit_bytes > 0;
+  const bool limits = options.memory_limit_bytes > 0 || options.stack_limit_bytes > 0 || options.cpu_limit_seconds > 0;
   const bool launch = limits || (options.exact_usage && !launcher_path().empty());
   if (launch && launcher_path().empty())
     throw std::runtime_error("cannot start " + argv[0] + " under limits: ck_launch is not beside " +
@@ -165,8 +165,13 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
     launch_fd[0] = ::fcntl(report[1], F_DUPFD_CLOEXEC, 10);
     launch_fd[1] = ::fcntl(usage[1], F_DUPFD_CLOEXEC, 10);
     if (launch_fd[0] < 0 || launch_fd[1] < 0) failing("cannot duplicate a descriptor");
-    launch_args = {launcher_path(), "3", "4", std::to_string(std::max(options.memory_limit_bytes, 0L)),
-                   std::to_string(std::max(options.stack_limit_bytes, 0L)), options.own_group ? "1" : "0"};
+    launch_args = {launcher_path(),
+                   "3",
+                   "4",
+                   std::to_string(std::max(options.memory_limit_bytes, 0L)),
+                   std::to_string(std::max(options.stack_limit_bytes, 0L)),
+                   std::to_string(std::max(options.cpu_limit_seconds, 0L)),
+                   options.own_group ? "1" : "0"};
   }
   std::vector<char*> args;
   for (auto& a : launch_args) args.push_back(a.data());

@@ -64,6 +64,9 @@ struct ProcessOptions {
   Stream in, out, err;
   long memory_limit_bytes = 0;  // RLIMIT_AS of the program when > 0
   long stack_limit_bytes = 0;   // RLIMIT_STACK of the program (its main thread's stack) when > 0
+  // RLIMIT_CPU of the program when > 0: the kernel ends it (SIGXCPU, then SIGKILL a second
+  // later) once it has had this many seconds of CPU time, however long it waited for a CPU.
+  long cpu_limit_seconds = 0;
   int cpu = -1;                 // pin the child to this CPU when >= 0
   // Start the program through ck_launch even without limits, so that its peak memory is its
   // own: Linux counts a forked child's inherited pages, and the peak of the process that

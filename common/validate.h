@@ -59,6 +59,8 @@ class Reader {
   // Reads any token (printable bytes other than blanks).
   std::string_view word(std::string_view what) { return token(what); }
 
+  // Whether the next byte is c (nothing is read).
+  bool next_is(char c) const { return at_ < text_.size() && text_[at_] == c; }
   // Exactly one space, or exactly one line feed, must come next.
   void space() { separator(' ', "one space"); }
   void eol() { separator('\n', "a line feed"); }

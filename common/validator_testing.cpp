@@ -58,9 +58,14 @@ std::string ProblemTools::generated(std::string_view call) const {
 std::vector<std::string> ProblemTools::definition_calls() const {
   const YAML::Node root = YAML::LoadFile((source_dir() / problem / "problem.yaml").string());
   std::vector<std::string> calls;
-  for (const auto& c : root["tests"]["sample"]) calls.push_back(c.as<std::string>());
+  // Generator calls only: a fixed test file ({file: ...}) is no call.
+  const auto add = [&](const YAML::Node& c) {
+    if (c.IsScalar()) calls.push_back(c.as<std::string>());
+    else if (c.IsMap() && c["call"]) calls.push_back(c["call"].as<std::string>());
+  };
+  for (const auto& c : root["tests"]["sample"]) add(c);
   for (const auto& g : root["tests"]["groups"])
-    for (const auto& c : g.second) calls.push_back(c.as<std::string>());
+    for (const auto& c : g.second) add(c);
   return calls;
 }
 

@@ -1,9 +1,10 @@
 // jury check-package: judges an exported package as a judging system would, see package_check.h.
 #include <iostream>
 
+#include "command.h"
 #include "commands.h"
 #include "package_check.h"
-#include "support.h"
+#include "parallel.h"
 
 namespace jury {
 
@@ -26,19 +27,21 @@ void add_check_package_command(CLI::App& app) {
   cmd->add_option("--cache", opts->cache, "keep compiled programs here, by content hash, for later checks");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->callback([opts] {
-    CheckOptions o;
-    o.package = opts->package;
-    if (!opts->matrix.empty()) o.matrix = opts->matrix;
-    o.matrix_problem = opts->problem;
-    o.cache = opts->cache;
-    o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
-    int status = 1;
-    try {
-      status = check_package(o, std::cout, std::cerr);
-    } catch (const std::exception& e) {
-      std::cerr << "jury check-package: " << e.what() << "\n";
-    }
-    if (status != 0) throw CLI::RuntimeError(status);
+    run_command("check-package", [&] {
+      CheckOptions o;
+      o.package = opts->package;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(o.package, ec) && !std::filesystem::is_regular_file(o.package, ec))
+        throw UsageError(opts->package + ": no such package folder or .zip");
+      if (!opts->matrix.empty()) {
+        require_readable(opts->matrix, "--matrix");
+        o.matrix = opts->matrix;
+      }
+      o.matrix_problem = opts->problem;
+      o.cache = opts->cache;
+      o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
+      if (check_package(o, std::cout, std::cerr) != 0) throw CheckFailed();
+    });
   });
 }
 

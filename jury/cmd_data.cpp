@@ -1,8 +1,10 @@
 // jury data: builds, validates and checks the test data of the problems.
 #include <iostream>
 
+#include "command.h"
 #include "commands.h"
 #include "data.h"
+#include "parallel.h"
 
 namespace jury {
 
@@ -19,8 +21,8 @@ void add_data_command(CLI::App& app) {
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->add_flag("--pin", opts->pin, "rewrite each problem's data.sha256 with the files as made now");
   cmd->callback([opts] {
-    int status = 0;
-    try {
+    run_command("data", [&] {
+      bool faults = false;
       const Places places = opts->select.places();
       const int jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
       for (const auto& def : opts->select.definitions(places)) {
@@ -30,16 +32,13 @@ void add_data_command(CLI::App& app) {
         if (data.pinned) std::cout << "; data.sha256 rewritten";
         std::cout << "\n";
         for (const auto& f : data.pin_faults) std::cout << "  pin mismatch: " << f << "\n";
-        if (!data.pin_faults.empty()) status = 1;
+        faults = faults || !data.pin_faults.empty();
       }
-    } catch (const std::exception& e) {
-      std::cerr << "jury data: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
-    if (status != 0) {
-      std::cerr << "jury data: the test files differ from data.sha256 (check the change, then run with --pin)\n";
-      throw CLI::RuntimeError(status);
-    }
+      if (faults) {
+        std::cerr << "jury data: the test files differ from data.sha256 (check the change, then run with --pin)\n";
+        throw CheckFailed();
+      }
+    });
   });
 }
 

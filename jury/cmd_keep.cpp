@@ -3,16 +3,19 @@
 // group's list in problem.yaml and pinned in data.sha256 (keep.h). `jury stress --keep GROUP`
 // does the same with the shrunk input it finds.
 //
-// Exit status: 0 kept, 1 the validator refuses the input or a file cannot be written, 2 for a
-// request that cannot be served (an unknown group or program, an input kept already).
+// Exit status: 0 kept, 1 the validator refuses the input, 2 a request that cannot be served (an
+// unknown group or program, an input kept already, a list written inline), 3 a definition that
+// does not load (before, or after the edit: then everything is put back), 4 a tool that fails.
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
+#include "files.h"
 #include "keep.h"
-#include "support.h"
+#include "places.h"
 
 namespace jury {
 
@@ -33,37 +36,29 @@ void add_keep_command(CLI::App& app) {
   cmd->add_option("--catches", o->request.catches, "a program the test is meant to catch; repeatable")
       ->delimiter(',');
   cmd->callback([o] {
-    int status = 1;
-    try {
-      const Places places = o->select.places();
-      std::vector<Definition> defs;
+    run_command("keep", [&] {
       try {
-        defs = o->select.definitions(places);
-      } catch (...) {
-        status = 2;
-        throw;
+        const Places places = o->select.places();
+        const auto defs = o->select.definitions(places);
+        if (defs.size() != 1) throw UsageError("choose one problem with --problem");
+        if (o->input == "-") {
+          std::string all;
+          for (std::string line; std::getline(std::cin, line);) all += line + "\n";
+          o->request.input = all;
+        } else {
+          require_readable(o->input, "--input");
+          o->request.input = read_file(o->input);
+        }
+        const Kept k = keep_test(defs[0], places, o->request);
+        std::cout << defs[0].id << ": kept " << k.file.string() << " as " << k.name << " (one line added to '"
+                  << o->request.group << "' in problem.yaml, its hash pinned in data.sha256)\n";
+      } catch (const KeepUsage& e) {
+        throw UsageError(e.what());
+      } catch (const KeepRefused& e) {
+        std::cerr << "jury keep: " << e.what() << "\n";
+        throw CheckFailed();
       }
-      if (defs.size() != 1) {
-        status = 2;
-        throw KeepUsage("choose one problem with --problem");
-      }
-      if (o->input == "-") {
-        std::string all;
-        for (std::string line; std::getline(std::cin, line);) all += line + "\n";
-        o->request.input = all;
-      } else {
-        o->request.input = read_file(o->input);
-      }
-      const Kept k = keep_test(defs[0], places, o->request);
-      std::cout << defs[0].id << ": kept " << k.file.string() << " as " << k.name << " (one line added to '"
-                << o->request.group << "' in problem.yaml, its hash pinned in data.sha256)\n";
-    } catch (const KeepUsage& e) {
-      std::cerr << "jury keep: " << e.what() << "\n";
-      throw CLI::RuntimeError(2);
-    } catch (const std::exception& e) {
-      std::cerr << "jury keep: " << e.what() << "\n";
-      throw CLI::RuntimeError(status);
-    }
+    });
   });
 }
 

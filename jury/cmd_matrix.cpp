@@ -1,10 +1,14 @@
-// jury matrix: every program on every test, the derived time limits, the checks of the
-// declared verdicts; exit 1 on a mismatch.
+// jury matrix: every program on every test under the definition's limits, the checks of the
+// declared verdicts and of the time limit; exit 1 on a mismatch.
 #include <chrono>
 #include <iostream>
 
+#include "command.h"
 #include "commands.h"
+#include "files.h"
 #include "matrix.h"
+#include "parallel.h"
+#include "report_page.h"
 
 namespace jury {
 
@@ -13,31 +17,38 @@ void add_matrix_command(CLI::App& app) {
     Selection select;
     std::vector<std::string> programs;
     int jobs = 0;
-    std::string json;
+    std::string json, report;
     bool quick = false;
   };
   auto opts = std::make_shared<Options>();
   auto* cmd = app.add_subcommand(
       "matrix",
-      "build the test data, run every program on every test (in parallel, each run on its own CPU), derive the time "
-      "limits, print one table per problem and check the declared verdicts; exit 1 on a mismatch");
+      "build the test data, run every program on every test (in parallel, each run on its own CPU) under the "
+      "definition's limits, print one table per problem, check the declared verdicts and the time limit; exit 1 on a "
+      "mismatch");
   opts->select.add_options(*cmd);
-  cmd->add_option("--program", opts->programs,
-                  "only this program's row (repeatable); the time limit still comes from every accepted program");
+  cmd->add_option("--program", opts->programs, "only this program's row (repeatable)");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->add_option("--json", opts->json, "also write the results as JSON to this file");
-  cmd->add_flag("--quick", opts->quick, "no repeated timing: the time limit comes from the single first runs");
+  cmd->add_option("--report", opts->report, "also write the report page (HTML, as `jury report`) to this file");
+  cmd->add_flag("--quick", opts->quick, "no repeated timing of the accepted programs' slowest tests");
   cmd->callback([opts] {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<Definition> defs;
-    std::vector<ProblemMatrix> done;
-    std::size_t mismatches = 0, runs = 0;
-    try {
+    run_command("matrix", [&] {
+      const auto start = std::chrono::steady_clock::now();
+      if (!opts->json.empty()) require_writable(opts->json, "--json");
+      if (!opts->report.empty()) require_writable(opts->report, "--report");
       const Places places = opts->select.places();
-      defs = opts->select.definitions(places);
+      const std::vector<Definition> defs = opts->select.definitions(places);
+      for (const auto& p : opts->programs) {
+        bool found = false;
+        for (const auto& def : defs) found = found || def.expectation(p);
+        if (!found) throw UsageError("no program " + p + " in the chosen problems");
+      }
       MatrixOptions mo;
       mo.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
       mo.quick = opts->quick;
+      std::vector<ProblemMatrix> done;
+      std::size_t mismatches = 0, runs = 0;
       for (const auto& def : defs) {
         // --program names a program of some problem; each problem shows the ones it has.
         mo.programs.clear();
@@ -49,27 +60,20 @@ void add_matrix_command(CLI::App& app) {
         mismatches += done.back().mismatches.size();
         runs += done.back().runs.size();
       }
-      for (const auto& p : opts->programs) {
-        bool found = false;
-        for (const auto& def : defs) found = found || def.expectation(p);
-        if (!found) throw std::runtime_error("no program " + p + " in the chosen problems");
-      }
       if (!opts->json.empty()) write_file(opts->json, to_json(done).dump(2) + "\n");
-    } catch (const std::exception& e) {
-      std::cerr << "jury matrix: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "matrix: " << done.size() << " problem" << (done.size() == 1 ? "" : "s") << ", " << runs
-              << " judged runs in " << static_cast<int>(secs) / 60 << "m" << static_cast<int>(secs) % 60 << "s: ";
-    if (mismatches == 0) {
-      std::cout << "every verdict as declared\n";
-      return;
-    }
-    std::cout << mismatches << " mismatch" << (mismatches == 1 ? "" : "es") << "\n";
-    for (const auto& m : done)
-      for (const auto& x : m.mismatches) std::cerr << "jury matrix: " << m.def->id << ": " << x.message << "\n";
-    throw CLI::RuntimeError(1);
+      if (!opts->report.empty()) write_report_page(opts->report, {to_json(done), defs, places, {}, mo.jobs});
+      const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::cout << "matrix: " << done.size() << " problem" << (done.size() == 1 ? "" : "s") << ", " << runs
+                << " judged runs in " << static_cast<int>(secs) / 60 << "m" << static_cast<int>(secs) % 60 << "s: ";
+      if (mismatches == 0) {
+        std::cout << "every verdict as declared\n";
+        return;
+      }
+      std::cout << mismatches << " mismatch" << (mismatches == 1 ? "" : "es") << "\n";
+      for (const auto& m : done)
+        for (const auto& x : m.mismatches) std::cerr << "jury matrix: " << m.def->id << ": " << x.message << "\n";
+      throw CheckFailed();
+    });
   });
 }
 

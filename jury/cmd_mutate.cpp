@@ -1,10 +1,10 @@
 // jury mutate: how many of the small mistakes made in a problem's accepted programs its tests
 // catch. The front end of mutate.h (the runs, the score) and mutants.h (the operators).
 //
-// Exit status: 0 when the run ends (whatever the score), 1 when a tool fails (a generator, the
-// validator, the judge), 2 for a request that cannot be served (no accepted program, a
-// program not declared accepted on every group, one that does not compile or fails a test as
-// given, an unknown operator).
+// Exit status: 0 when the run ends (whatever the score); 2 for a request that cannot be served
+// (no accepted program, a program not declared accepted on every group, one that does not
+// compile or fails a test as given, an unknown operator); 3 a broken definition; 4 a tool that
+// fails (a generator, the validator, the judge).
 #include <fmt/format.h>
 
 #include <iostream>
@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
+#include "files.h"
 #include "mutants.h"
 #include "mutate.h"
-#include "support.h"
+#include "parallel.h"
+#include "places.h"
 
 namespace jury {
 
@@ -56,39 +59,28 @@ void add_mutate_command(CLI::App& app) {
   cmd->add_flag("--list", o->list, "name every operator with what it changes, and end");
   cmd->add_flag("--list-mutants", o->list_mutants, "name every mutant of the chosen programs without running them");
   cmd->callback([o] {
-    const auto usage = [](const std::string& why) {
-      std::cerr << "jury mutate: " << why << "\n";
-      throw CLI::RuntimeError(2);
-    };
     if (o->list) {
       for (const auto& op : mutation_operators()) std::cout << fmt::format("{:<14} {}\n", op.name, op.doc);
       return;
     }
-    try {
+    run_command("mutate", [&] {
+      if (!o->json.empty()) require_writable(o->json, "--json");
       const Places places = o->select.places();
-      std::vector<Definition> defs;
-      try {
-        defs = o->select.definitions(places);
-      } catch (const std::exception& e) {
-        usage(e.what());
-      }
-      if (defs.size() != 1) usage("choose one problem with --problem");
+      const auto defs = o->select.definitions(places);
+      if (defs.size() != 1) throw UsageError("choose one problem with --problem");
       if (o->run.jobs <= 0) o->run.jobs = default_jobs();
-      if (o->list_mutants) {
-        std::cout << list_mutants(defs[0], places, o->run);
-        return;
+      try {
+        if (o->list_mutants) {
+          std::cout << list_mutants(defs[0], places, o->run);
+          return;
+        }
+        const MutationRun run = run_mutation(defs[0], places, o->run);
+        std::cout << mutation_text(run);
+        if (!o->json.empty()) write_file(o->json, mutation_json(run).dump(1) + "\n");
+      } catch (const MutateUsage& e) {
+        throw UsageError(e.what());
       }
-      const MutationRun run = run_mutation(defs[0], places, o->run);
-      std::cout << mutation_text(run);
-      if (!o->json.empty()) write_file(o->json, mutation_json(run).dump(1) + "\n");
-    } catch (const MutateUsage& e) {
-      usage(e.what());
-    } catch (const CLI::RuntimeError&) {
-      throw;
-    } catch (const std::exception& e) {
-      std::cerr << "jury mutate: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
+    });
   });
 }
 

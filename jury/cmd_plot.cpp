@@ -1,59 +1,64 @@
-// jury plot: figures of the verdict matrix, one PNG per problem: each program's largest CPU
-// time in each test group (log scale), against the problem's time limit.
+// jury plot: figures of the verdict matrix, one per problem: each program's largest CPU time
+// in each test group (log scale), coloured and lettered by the group's worst verdict, a run
+// stopped at the cut drawn up to the cut with a hatched end, against the labelled time limit.
+// PNG by default, SVG with --svg; each figure's path is printed.
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "commands.h"
+#include "matrix_json.h"
 #include "plot.h"
+#include "report_page.h"
 
 namespace jury {
 namespace {
 
 struct Options {
-  std::string matrix, out = "plots";
+  std::string matrix, out = "plots", source = CK_SOURCE_DIR;
+  bool svg = false;
 };
 
 void run(const Options& o) {
-  std::ifstream in(o.matrix);
-  if (!in) throw std::runtime_error("cannot read " + o.matrix);
-  const nlohmann::json m = nlohmann::json::parse(in);
+  const nlohmann::json m = read_matrix_json(o.matrix);
+  // The too-slow factor of each problem, for the cut's label; from cut_seconds without it.
+  std::vector<Definition> defs;
+  std::vector<std::string> broken;  // a broken definition only costs its problem the cut's label
+  defs = load_all(o.source, &broken);
   for (const auto& p : m.at("problems")) {
     const std::string id = p.at("problem").get<std::string>();
-    std::vector<std::string> groups;
-    std::map<std::string, std::string> group_of;
-    for (const auto& t : p.at("tests")) {
-      const std::string g = t.at("group").get<std::string>();
-      if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
-      group_of[t.at("name").get<std::string>()] = g;
-    }
-    std::vector<std::string> programs;
-    std::map<std::pair<std::string, std::string>, double> worst;  // (program, group) -> seconds
-    for (const auto& r : p.at("results")) {
-      const std::string prog = r.at("program").get<std::string>();
-      if (std::find(programs.begin(), programs.end(), prog) == programs.end()) programs.push_back(prog);
-      const auto key = std::make_pair(prog, group_of[r.at("test").get<std::string>()]);
-      worst[key] = std::max(worst[key], r.value("cpu_seconds", 0.0));
-    }
-    std::vector<std::vector<std::optional<double>>> values(programs.size());
-    for (std::size_t s = 0; s < programs.size(); ++s)
-      for (const auto& g : groups) {
-        const auto it = worst.find({programs[s], g});
-        values[s].push_back(it == worst.end() ? std::nullopt : std::optional<double>(it->second));
-      }
+    const Cells cells = matrix_cells(p);
     const double tl = p.value("time_limit", 0.0);
-    const std::filesystem::path png = std::filesystem::path(o.out) / (id + "_times.png");
-    ck::plot::bars(png, id + ": largest CPU time per test group", "CPU seconds (log scale)", groups, programs, values,
-                   tl > 0 ? std::optional<double>(tl) : std::nullopt, fmt::format("time limit {} s", tl), true);
-    std::cout << png.string() << "\n";
+    double over = p.value("cut_seconds", 0.0);
+    for (const auto& d : defs)
+      if (d.id == id) over = tl * d.time.time_limit_to_tle;
+    ck::plot::BarsSpec spec;
+    spec.title = id + ": largest CPU time per test group";
+    spec.y_label = "CPU seconds";
+    spec.categories = cells.groups;
+    spec.series = cells.programs;
+    for (const auto& prog : cells.programs) {
+      auto& row = spec.bars.emplace_back();
+      for (const auto& g : cells.groups) {
+        const auto it = cells.at.find({prog, g});
+        if (it == cells.at.end()) row.push_back({});
+        else row.push_back({it->second.cpu, ck::plot::verdict_tag(it->second.verdict), it->second.cut});
+      }
+    }
+    if (tl > 0) spec.limit = tl;
+    spec.limit_label = fmt::format("time limit {} s", tl);
+    spec.cut = over;
+    spec.cut_label = fmt::format(">{:.3g} s", over);
+    const std::filesystem::path file = std::filesystem::path(o.out) / (id + (o.svg ? "_times.svg" : "_times.png"));
+    ck::plot::bars(file, spec);
+    std::cout << file.string() << "\n";
   }
 }
 
@@ -61,18 +66,13 @@ void run(const Options& o) {
 
 void add_plot_command(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  auto* cmd = app.add_subcommand("plot", "figures (PNG, by gnuplot) of the verdict matrix: each program's time per "
-                                         "test group against the time limit");
+  auto* cmd = app.add_subcommand("plot", "figures (PNG or SVG, by gnuplot) of the verdict matrix: each program's time "
+                                         "per test group, marked by verdict, against the time limit");
   cmd->add_option("--matrix", o->matrix, "the JSON written by `jury matrix --json FILE`")->required();
   cmd->add_option("--out", o->out, "folder for the pictures (default: plots)");
-  cmd->callback([o] {
-    try {
-      run(*o);
-    } catch (const std::exception& e) {
-      std::cerr << "jury plot: " << e.what() << "\n";
-      throw CLI::RuntimeError(1);
-    }
-  });
+  cmd->add_option("--source", o->source, "the repository's top folder (default: where this was built from)");
+  cmd->add_flag("--svg", o->svg, "SVG pictures instead of PNG");
+  cmd->callback([o] { run_command("plot", [&] { run(*o); }); });
 }
 
 }  // namespace jury

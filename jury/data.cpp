@@ -2,11 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "files.h"
+#include "parallel.h"
 #include "process.h"
+#include "programs.h"
+#include "progress.h"
+#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -89,17 +95,20 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
   const bool interactive = def.type == "interactive";
   const fs::path gen = need_program(places, def.generator, "the generator");
   const fs::path val = need_program(places, def.validator, "the validator");
-  const fs::path ref = interactive ? fs::path() : need_program(places, def.reference, "the reference");
-  const std::string tools = "generator " + stamp(gen) + "\nreference " + (interactive ? "-" : stamp(ref)) + "\n";
+  // The reference: built, or compiled from its source.
+  const fs::path ref = interactive ? fs::path() : fs::path(program_command(def, places, def.reference).front());
+  // "answers 2": an interactive test's answer file is empty (it held the input before).
+  const std::string tools =
+      "generator " + stamp(gen) + "\nreference " + (interactive ? "-" : stamp(ref)) + "\nanswers 2\n";
 
   ProblemData data;
   data.dir = places.out / def.id;
   const auto add = [&](const Group& g, const std::string& folder) {
-    for (std::size_t i = 0; i < g.calls.size(); ++i) {
+    for (std::size_t i = 0; i < g.tests.size(); ++i) {
       DataFile t;
       t.group = g.name;
-      t.call = &g.calls[i];
-      t.name = folder + "/" + two_digits(i + 1) + "-" + g.calls[i].generator;
+      t.entry = &g.tests[i];
+      t.name = folder + "/" + two_digits(i + 1) + "-" + g.tests[i].stem();
       t.in = data.dir / (t.name + ".in");
       t.ans = data.dir / (t.name + ".ans");
       data.tests.push_back(std::move(t));
@@ -134,7 +143,13 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
   parallel(data.tests.size(), jobs, [&](std::size_t i, int cpu) {
     DataFile& t = data.tests[i];
     const fs::path key_file = data.dir / (t.name + ".key");
-    const std::string key = "call " + t.call->text + "\n" + tools;
+    const TestEntry& e = *t.entry;
+    // A fixed file is keyed by its bytes, a call by its text and the generator that runs it.
+    std::string fixed;
+    if (!e.call) fixed = read_file(e.file);
+    const std::string key = e.call ? "call " + e.call->text + "\n" + tools
+                                   : "file " + e.file_text + " " + sha256_hex(fixed) + "\nreference " +
+                                         (interactive ? "-" : stamp(ref)) + "\nanswers 2\n";
     std::string input;
     bool reuse = false;
     if (fs::exists(t.in) && fs::exists(t.ans) && fs::exists(key_file)) {
@@ -145,17 +160,21 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
         reuse = false;
       }
     }
-    if (!reuse) {
+    if (!reuse && !e.call) {
       std::error_code gone;
       fs::remove(key_file, gone);  // until the new files are in place
-      std::vector<std::string> argv{gen.string(), t.call->generator};
-      for (const auto& [k, v] : t.call->args) argv.push_back(k + "=" + v);
+      input = fixed;
+    } else if (!reuse) {
+      std::error_code gone;
+      fs::remove(key_file, gone);  // until the new files are in place
+      std::vector<std::string> argv{gen.string(), e.call->generator};
+      for (const auto& [k, v] : e.call->args) argv.push_back(k + "=" + v);
       ck::RunOptions o;
       o.timeout = kToolTimeout;
       o.cpu = cpu;
       const ck::RunResult r = ck::run(argv, "", o);
       if (!r.status.success() || r.timed_out)
-        throw std::runtime_error(def.id + " " + t.name + ": the generator call '" + t.call->text + "' failed: " +
+        throw std::runtime_error(def.id + " " + t.name + ": the generator call '" + e.call->text + "' failed: " +
                                  failure(r));
       input = r.out;
     }
@@ -167,11 +186,12 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
       if (r.timed_out || !r.status.exited || (r.status.code != kValid && r.status.code != 43))
         throw std::runtime_error(def.id + " " + t.name + ": the validator failed: " + failure(r));
       if (r.status.code != kValid)
-        throw std::runtime_error(def.id + " " + t.name + " (" + t.call->text + ") is not valid: " + last_line(r.err));
+        throw std::runtime_error(def.id + " " + t.name + " (" + e.text() + ") is not valid: " + last_line(r.err));
       t.coverage = parse_coverage(r.out, def.id + " " + t.name);
     }
     if (!reuse) {
-      std::string answer = input;
+      // An interactive test's answer is empty: the interactor holds the dialogue from the input alone.
+      std::string answer;
       if (!interactive) {
         ck::RunOptions o;
         o.timeout = kToolTimeout;
@@ -219,7 +239,7 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
     if (w == want.end())
       data.pin_faults.push_back(file + " is new (not in data.sha256)");
     else if (w->second != have[file])
-      data.pin_faults.push_back(file + " changed (" + t.call->text + ")");
+      data.pin_faults.push_back(file + " changed (" + t.entry->text() + ")");
   }
   for (const auto& [file, hash] : want)
     if (!have.count(file)) data.pin_faults.push_back(file + " is pinned but no longer made");

@@ -1,7 +1,7 @@
 // The test data of one problem: every generator call of its definition run (bin/GENERATOR
-// NAME key=value ...), each file validated as it is made (bin/VALIDATOR --coverage, 42 for
+// NAME key=value ...) and every fixed test file copied, each file validated as it is made (bin/VALIDATOR --coverage, 42 for
 // valid), written under OUT/<problem>/sample/NN-NAME.in and secret/<group>/NN-NAME.in with the
-// reference's answer beside it (.ans; for an interactive problem the .in itself), and compared
+// reference's answer beside it (.ans; empty for an interactive problem), and compared
 // with the hashes pinned in <problem>/data.sha256.
 //
 // A file whose generator call, generator and reference are unchanged since the last build is
@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "definition.h"
-#include "support.h"
+#include "places.h"
 
 namespace jury {
 
 struct DataFile {
   std::string name;   // sample/01-example, secret/small_random/02-random
   std::string group;  // "sample" or the secret group's name
-  const Call* call = nullptr;
+  const TestEntry* entry = nullptr;
   std::filesystem::path in, ans;
   std::map<std::string, std::pair<bool, bool>> coverage;  // bound -> reached its min, its max
 };

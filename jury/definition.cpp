@@ -2,10 +2,14 @@
 // with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "definition.h"
 
+#include "input_layout.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <set>
@@ -17,24 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace jury {
-
-std::string verdict_name(Verdict v) {
-  switch (v) {
-    case Verdict::accepted: return "accepted";
-    case Verdict::wrong_answer: return "wrong_answer";
-    case Verdict::time_limit_exceeded: return "time_limit_exceeded";
-    case Verdict::memory_limit_exceeded: return "memory_limit_exceeded";
-    case Verdict::run_time_error: return "run_time_error";
-  }
-  return "?";
-}
-
-Verdict parse_verdict(const std::string& name) {
-  for (Verdict v : {Verdict::accepted, Verdict::wrong_answer, Verdict::time_limit_exceeded,
-                    Verdict::memory_limit_exceeded, Verdict::run_time_error})
-    if (verdict_name(v) == name) return v;
-  throw std::invalid_argument("unknown verdict '" + name + "'");
-}
 
 const Bound* Definition::bound(const std::string& name) const {
   for (const auto& b : limits)
@@ -48,9 +34,31 @@ const Expectation* Definition::expectation(const std::string& program) const {
   return nullptr;
 }
 
+std::vector<std::string> Definition::group_names() const {
+  std::vector<std::string> names;
+  if (!sample.tests.empty()) names.push_back("sample");
+  for (const auto& g : groups) names.push_back(g.name);
+  return names;
+}
+
+bool Expectation::accepted_on(const std::vector<std::string>& names) const {
+  return std::all_of(names.begin(), names.end(), [&](const std::string& g) { return in(g).only_accepted(); });
+}
+
+std::string TestEntry::stem() const { return call ? call->generator : file.stem().string(); }
+
+std::string TestEntry::text() const { return call ? call->text : "file " + file_text; }
+
 namespace {
 
 std::string end_text(const BoundEnd& e) { return e.value ? std::to_string(*e.value) : e.ref; }
+
+// 2, 1.5, 0.25: the shortest decimal text of a figure of the definition.
+std::string fmt_number(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
+}
 
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -121,15 +129,28 @@ std::optional<std::pair<std::string, bool>> bound_side(std::string_view inner) {
 
 }  // namespace
 
+// The figures of the problem a statement may name besides the bounds.
+constexpr std::array<std::string_view, 3> kFigures{"time_limit", "memory_mib", "stack_mib"};
+
 std::string Definition::statement_text() const {
   std::string out;
   std::size_t done = 0;
   for (const Placeholder& p : placeholders(statement)) {
-    const auto side = bound_side(p.inner);
-    if (!side) continue;
+    std::string value;
+    if (p.inner == "time_limit") {
+      value = fmt_number(time.seconds);
+    } else if (p.inner == "memory_mib") {
+      value = std::to_string(memory_mib);
+    } else if (p.inner == "stack_mib") {
+      value = std::to_string(stack_mib);
+    } else if (const auto side = bound_side(p.inner)) {
+      const Bound* b = bound(side->first);
+      value = end_text(*(side->second ? b->min : b->max));  // load_definition made sure every placeholder has its value
+    } else {
+      continue;
+    }
     out.append(statement, done, p.at - done);
-    const Bound* b = bound(side->first);
-    out += end_text(*(side->second ? b->min : b->max));  // load_definition made sure every placeholder has its value
+    out += value;
     done = p.at + p.length;
   }
   out.append(statement, done);
@@ -161,8 +182,10 @@ class Loader {
     d.dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
     d.id = fs::absolute(file_).lexically_normal().parent_path().filename().string();
     if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
-    keys(root, "", {"name", "package", "uuid", "type", "statement", "limits", "time_limit", "memory_mib", "reference",
-                    "validator", "generator", "programs", "tests", "stress", "divergences"});
+    keys(root, "", {"name", "package", "uuid", "type", "statement", "credits", "rights_owner", "license", "limits",
+                    "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
+                    "output_validator", "programs", "tests", "stress", "divergences", "input",
+                    "invalid_inputs"});
     d.name = text(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -174,19 +197,43 @@ class Loader {
     if (d.type != "batch" && d.type != "interactive")
       fail(root["type"], "type", "'" + d.type + "' is neither batch nor interactive");
     d.statement = text(root, "statement");
+    if (root["credits"]) d.credits = text(root, "credits");
+    if (root["rights_owner"]) d.rights_owner = text(root, "rights_owner");
+    if (root["license"]) {
+      d.license = text(root, "license");
+      static const std::set<std::string> licenses{"unknown", "public domain", "cc0", "cc by", "cc by-sa",
+                                                  "educational", "permission"};
+      if (!licenses.count(d.license))
+        fail(root["license"], "license",
+             "'" + d.license + "' is not unknown, public domain, cc0, cc by, cc by-sa, educational or permission");
+      if (d.license == "public domain" && root["rights_owner"])
+        fail(root["rights_owner"], "rights_owner", "a public domain problem has no rights owner");
+    }
     read_limits(need(root, "limits", ""), d);
     check_statement(root["statement"], d);
     read_time(need(root, "time_limit", ""), d);
     d.memory_mib = static_cast<long>(integer(need(root, "memory_mib", ""), "memory_mib", 1, 1 << 20));
+    d.stack_mib = root["stack_mib"] ? static_cast<long>(integer(root["stack_mib"], "stack_mib", 1, d.memory_mib))
+                                    : d.memory_mib;
+    if (root["output_mib"]) d.output_mib = static_cast<long>(integer(root["output_mib"], "output_mib", 1, 1 << 16));
     d.reference = name_field(root, "reference", "");
     d.validator = name_field(root, "validator", "");
     d.generator = name_field(root, "generator", "");
+    if (const YAML::Node ov = root["output_validator"]) read_output_validator(ov, d);
+    if (d.type == "interactive" && !d.output_validator)
+      fail(root, "output_validator", "missing: an interactive problem names its interactor");
     read_tests(need(root, "tests", ""), d);
     read_programs(need(root, "programs", ""), d);
     if (!d.expectation(d.reference))
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
-    if (const YAML::Node stress = root["stress"]) d.stress = group(stress, "stress", "stress", false).calls;
+    check_catches(root["tests"], d);
+    if (const YAML::Node stress = root["stress"]) d.stress = calls(stress, "stress");
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
+    if (const YAML::Node in = root["input"])
+      d.input = read_input_layout(in, d.limits, [this](const YAML::Node& at, const std::string& key, const std::string& why) {
+        fail(at, key, why);
+      });
+    if (const YAML::Node inv = root["invalid_inputs"]) read_invalid(inv, d);
     if (d.type == "interactive") {
       const Bound* q = d.bound("queries");
       if (!q || !q->max || !q->max->value)
@@ -351,8 +398,10 @@ class Loader {
   void check_statement(const YAML::Node& at, const Definition& d) {
     for (const Placeholder& p : placeholders(d.statement)) {
       const std::string inner(p.inner);
+      if (std::find(kFigures.begin(), kFigures.end(), p.inner) != kFigures.end()) continue;
       const auto side = bound_side(p.inner);
-      if (!side) fail(at, "statement", "{{" + inner + "}} is not {{BOUND_min}} or {{BOUND_max}}");
+      if (!side) fail(at, "statement",
+                       "{{" + inner + "}} is not {{BOUND_min}}, {{BOUND_max}}, {{time_limit}}, {{memory_mib}} or {{stack_mib}}");
       const Bound* b = d.bound(side->first);
       if (!b) fail(at, "statement", "{{" + inner + "}} names '" + side->first + "', which is not a bound");
       const char* name = side->second ? "min" : "max";
@@ -362,11 +411,18 @@ class Loader {
 
   void read_time(const YAML::Node& map, Definition& d) {
     if (!map.IsMap()) fail(map, "time_limit", "is not a map");
-    keys(map, "time_limit", {"ac_to_time_limit", "time_limit_to_tle", "resolution", "repeats"});
+    keys(map, "time_limit", {"seconds", "ac_to_time_limit", "time_limit_to_tle", "resolution", "repeats"});
     d.time.ac_to_time_limit = number(need(map, "ac_to_time_limit", "time_limit"), "time_limit.ac_to_time_limit", 1, 100);
     d.time.time_limit_to_tle = number(need(map, "time_limit_to_tle", "time_limit"), "time_limit.time_limit_to_tle", 1, 100);
     d.time.resolution = number(need(map, "resolution", "time_limit"), "time_limit.resolution", 0.001, 60);
     d.time.repeats = static_cast<int>(integer(need(map, "repeats", "time_limit"), "time_limit.repeats", 5, 1000));
+    const YAML::Node seconds = need(map, "seconds", "time_limit");
+    d.time.seconds = number(seconds, "time_limit.seconds", 0.001, 3600);
+    const double steps = d.time.seconds / d.time.resolution;
+    if (std::abs(steps - std::round(steps)) > 1e-6)
+      fail(seconds, "time_limit.seconds",
+           scalar(seconds, "time_limit.seconds") + " is not a multiple of the resolution " +
+               scalar(map["resolution"], "time_limit.resolution"));
   }
 
   Call call(const YAML::Node& n, const std::string& key) {
@@ -389,19 +445,71 @@ class Loader {
       fail(n, key, "'" + c.text + "' has no seed=S");
     return c;
   }
-  Group group(const YAML::Node& list, const std::string& name, const std::string& key, bool may_be_empty) {
-    if (!list.IsSequence() && !(may_be_empty && list.IsNull())) fail(list, key, "is not a list of generator calls");
-    if (list.size() == 0 && !may_be_empty) fail(list, key, "has no generator call");
-    if (list.size() > 99) fail(list, key, "has more than 99 calls (test names hold two digits)");
+  std::vector<Call> calls(const YAML::Node& list, const std::string& key) {
+    if (!list.IsSequence() || list.size() == 0) fail(list, key, "is not a list of generator calls");
+    std::vector<Call> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.push_back(call(list[i], key + "[" + std::to_string(i + 1) + "]"));
+    return out;
+  }
+  // A file named in the definition: relative to its folder, inside it, and there.
+  fs::path problem_file(const YAML::Node& n, const std::string& key, const Definition& d, std::string& as_written) {
+    as_written = scalar(n, key);
+    const fs::path rel = fs::path(as_written).lexically_normal();
+    if (as_written.empty() || rel.is_absolute() || rel.empty() || *rel.begin() == "..")
+      fail(n, key, "'" + as_written + "' is not a path inside the problem's folder");
+    const fs::path file = d.dir / rel;
+    if (!fs::is_regular_file(file)) fail(n, key, "no file " + file.string());
+    return file;
+  }
+  // A generator call, or {call: ..., why: ...} / {file: ..., why: ..., catches: [...], interaction: ...}.
+  TestEntry entry(const YAML::Node& n, const std::string& key, const Definition& d, bool sample) {
+    TestEntry e;
+    if (n.IsScalar()) {
+      e.call = call(n, key);
+      return e;
+    }
+    if (!n.IsMap()) fail(n, key, "is neither a generator call nor a map with call or file");
+    keys(n, key, {"call", "file", "why", "catches", "interaction"});
+    if (n["call"] && n["file"]) fail(n, key, "has both call and file");
+    if (n["call"]) {
+      e.call = call(n["call"], key + ".call");
+    } else if (n["file"]) {
+      if (!n["why"]) fail(n, key + ".why", "missing: a fixed test file says why it is there");
+      e.file = problem_file(n["file"], key + ".file", d, e.file_text);
+      const std::string stem = e.file.stem().string();
+      if (!is_group_name(stem) || e.file.extension() != ".in")
+        fail(n["file"], key + ".file", "'" + e.file_text + "' is not NAME.in with NAME of [a-z0-9_]");
+    } else {
+      fail(n, key, "has neither call nor file");
+    }
+    if (n["why"]) e.why = text(n, "why", key);
+    if (const YAML::Node c = n["catches"]) {
+      if (!c.IsSequence() || c.size() == 0) fail(c, key + ".catches", "is not a list of programs");
+      for (std::size_t i = 0; i < c.size(); ++i) e.catches.push_back(name_field_of(c[i], key + ".catches"));
+    }
+    if (const YAML::Node x = n["interaction"]) {
+      if (!sample || d.type != "interactive")
+        fail(x, key + ".interaction", "only a sample of an interactive problem carries an interaction");
+      std::string written;
+      e.interaction = problem_file(x, key + ".interaction", d, written);
+    }
+    return e;
+  }
+  Group group(const YAML::Node& list, const std::string& name, const std::string& key, bool may_be_empty,
+              const Definition& d) {
+    if (!list.IsSequence() && !(may_be_empty && list.IsNull())) fail(list, key, "is not a list of tests");
+    if (list.size() == 0 && !may_be_empty) fail(list, key, "has no test");
+    if (list.size() > 99) fail(list, key, "has more than 99 tests (test names hold two digits)");
     Group g;
     g.name = name;
-    for (std::size_t i = 0; i < list.size(); ++i) g.calls.push_back(call(list[i], key + "[" + std::to_string(i + 1) + "]"));
+    for (std::size_t i = 0; i < list.size(); ++i)
+      g.tests.push_back(entry(list[i], key + "[" + std::to_string(i + 1) + "]", d, name == "sample"));
     return g;
   }
   void read_tests(const YAML::Node& map, Definition& d) {
     if (!map.IsMap()) fail(map, "tests", "is not a map with sample and groups");
     keys(map, "tests", {"sample", "groups"});
-    d.sample = group(need(map, "sample", "tests"), "sample", "tests.sample", true);
+    d.sample = group(need(map, "sample", "tests"), "sample", "tests.sample", true, d);
     const YAML::Node groups = need(map, "groups", "tests");
     if (!groups.IsMap() || groups.size() == 0) fail(groups, "tests.groups", "is not a map of test groups");
     no_repeats(groups, "tests.groups");
@@ -410,18 +518,66 @@ class Loader {
       const std::string key = "tests.groups." + name;
       if (!is_group_name(name) || name == "sample")
         fail(kv.first, key, "'" + name + "' is not a group name ([a-z0-9_]+, not sample)");
-      d.groups.push_back(group(kv.second, name, key, false));
+      d.groups.push_back(group(kv.second, name, key, false, d));
     }
   }
-  Verdict verdict(const YAML::Node& n, const std::string& key) {
+  // Every program a test says it catches is one of the programs.
+  void check_catches(const YAML::Node& tests, const Definition& d) {
+    const auto check = [&](const Group& g, const YAML::Node& list, const std::string& key) {
+      for (std::size_t i = 0; i < g.tests.size(); ++i)
+        for (const std::string& p : g.tests[i].catches)
+          if (!d.expectation(p))
+            fail(list[i]["catches"], key + "[" + std::to_string(i + 1) + "].catches",
+                 "'" + p + "' is not one of the programs");
+    };
+    check(d.sample, tests["sample"], "tests.sample");
+    for (const auto& g : d.groups) check(g, tests["groups"][g.name], "tests.groups." + g.name);
+  }
+  std::string name_field_of(const YAML::Node& n, const std::string& key) {
     const std::string s = scalar(n, key);
-    if (s == "memory_limit_exceeded")
-      fail(n, key, "not an expected verdict (a memory limit exceeded counts as run_time_error)");
-    try {
-      return parse_verdict(s);
-    } catch (const std::invalid_argument&) {
-      fail(n, key, "'" + s + "' is not accepted, wrong_answer, time_limit_exceeded or run_time_error");
+    if (!is_name(s)) fail(n, key, "'" + s + "' is not a lower-case name");
+    return s;
+  }
+  void read_output_validator(const YAML::Node& n, Definition& d) {
+    OutputValidator ov;
+    if (n.IsScalar()) {
+      ov.program = name_field_of(n, "output_validator");
+    } else {
+      if (!n.IsMap()) fail(n, "output_validator", "is neither a program name nor a map with program and source");
+      keys(n, "output_validator", {"program", "source"});
+      ov.program = name_field(n, "program", "output_validator");
+      if (n["source"]) {
+        // The source may live beside another part of the repository (the judge's folder).
+        const std::string written = scalar(n["source"], "output_validator.source");
+        ov.source = (d.dir / written).lexically_normal();
+        if (!fs::is_regular_file(ov.source)) fail(n["source"], "output_validator.source", "no file " + ov.source.string());
+      }
     }
+    if (ov.source.empty()) ov.source = d.dir / (ov.program + ".cpp");
+    d.output_validator = std::move(ov);
+  }
+  // A verdict, or a list of failing verdicts.
+  VerdictSet verdicts(const YAML::Node& n, const std::string& key) {
+    const auto one = [&](const YAML::Node& v, const std::string& k) {
+      const std::string s = scalar(v, k);
+      if (s == "memory_limit_exceeded")
+        fail(v, k, "not an expected verdict (a memory limit exceeded counts as run_time_error)");
+      const auto parsed = parse_verdict(s);
+      if (!parsed || *parsed == Verdict::judge_error || s.size() <= 3)
+        fail(v, k, "'" + s + "' is not accepted, wrong_answer, time_limit_exceeded or run_time_error");
+      return *parsed;
+    };
+    if (!n.IsSequence()) return VerdictSet{one(n, key)};
+    if (n.size() == 0) fail(n, key, "is an empty list of verdicts");
+    VerdictSet set;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      const Verdict v = one(n[i], key);
+      if (v == Verdict::accepted)
+        fail(n[i], key, "a list names failing verdicts (every test may pass anyway); accepted stands alone");
+      if (set.contains(v)) fail(n[i], key, "'" + std::string(verdict_name(v)) + "' is given twice");
+      set.insert(v);
+    }
+    return set;
   }
   void read_programs(const YAML::Node& map, Definition& d) {
     if (!map.IsMap() || map.size() == 0) fail(map, "programs", "is not a map of programs");
@@ -433,26 +589,49 @@ class Loader {
       const std::string key = "programs." + name;
       if (!is_name(name)) fail(kv.first, key, "'" + name + "' is not a lower-case name");
       if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with expected and why");
-      keys(kv.second, key, {"expected", "groups", "why"});
+      keys(kv.second, key, {"expected", "groups", "why", "source"});
       Expectation e;
-      e.verdict = verdict(need(kv.second, "expected", key), key + ".expected");
+      e.verdicts = verdicts(need(kv.second, "expected", key), key + ".expected");
       if (const YAML::Node gs = kv.second["groups"]) {
         if (!gs.IsMap()) fail(gs, key + ".groups", "is not a map of group: verdict");
         no_repeats(gs, key + ".groups");
         for (const auto& g : gs) {
           const std::string group = g.first.as<std::string>();
           if (!groups.count(group)) fail(g.first, key + ".groups." + group, "no such test group");
-          e.groups[group] = verdict(g.second, key + ".groups." + group);
+          e.groups[group] = verdicts(g.second, key + ".groups." + group);
         }
       }
       e.why = text(kv.second, "why", key);
+      if (const YAML::Node src = kv.second["source"]) {
+        std::string written;
+        e.source = problem_file(src, key + ".source", d, written);
+        const std::string ext = e.source.extension().string();
+        if (ext != ".cpp" && ext != ".cc") fail(src, key + ".source", "'" + written + "' is not a C++ source (.cpp)");
+        if (e.source.stem() != name)
+          fail(src, key + ".source", "'" + written + "' is not named for the program (" + name + ".cpp)");
+      }
       if (name == d.reference) {
-        if (e.verdict != Verdict::accepted) fail(kv.second["expected"], key + ".expected", "the reference must be accepted");
+        if (!e.verdicts.only_accepted()) fail(kv.second["expected"], key + ".expected", "the reference must be accepted");
         for (const auto& [group, v] : e.groups)
-          if (v != Verdict::accepted)
+          if (!v.only_accepted())
             fail(kv.second["groups"][group], key + ".groups." + group, "the reference must be accepted on every group");
       }
       d.programs.emplace_back(name, std::move(e));
+    }
+  }
+  void read_invalid(const YAML::Node& list, Definition& d) {
+    if (!list.IsSequence() || list.size() == 0) fail(list, "invalid_inputs", "is not a list of {file, why}");
+    std::set<std::string> stems;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string key = "invalid_inputs[" + std::to_string(i + 1) + "]";
+      const YAML::Node n = list[i];
+      if (!n.IsMap()) fail(n, key, "is not a map with file and why");
+      keys(n, key, {"file", "why"});
+      InvalidInputFile x;
+      x.file = problem_file(need(n, "file", key), key + ".file", d, x.file_text);
+      x.why = text(n, "why", key);
+      if (!stems.insert(x.file.stem().string()).second) fail(n["file"], key + ".file", "a second file of that name");
+      d.invalid_inputs.push_back(std::move(x));
     }
   }
 
@@ -487,6 +666,7 @@ class Loader {
     }
   }
 
+  // [{file: PATH, why: TEXT}]: PATH relative to the definition's folder, an existing file.
   fs::path file_;
   std::string shown_;
 };
@@ -495,7 +675,7 @@ class Loader {
 
 Definition load_definition(const fs::path& yaml) { return Loader(yaml).load(); }
 
-std::vector<Definition> load_all(const fs::path& source_dir) {
+std::vector<Definition> load_all(const fs::path& source_dir, std::vector<std::string>* broken) {
   static const std::vector<std::string> order{"passes", "tree_tour", "prime_guess", "pair_split"};
   std::vector<std::string> ids;
   std::error_code ec;
@@ -513,7 +693,14 @@ std::vector<Definition> load_all(const fs::path& source_dir) {
     return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
   });
   std::vector<Definition> out;
-  for (const auto& id : ids) out.push_back(load_definition(source_dir / id / "problem.yaml"));
+  for (const auto& id : ids) {
+    try {
+      out.push_back(load_definition(source_dir / id / "problem.yaml"));
+    } catch (const DefinitionError& e) {
+      if (!broken) throw;
+      broken->push_back(e.what());
+    }
+  }
   return out;
 }
 

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "export_bundle.h"
-#include "package_run.h"
+#include "files.h"
+#include "judging.h"
+#include "programs.h"
+#include "invalid_inputs.h"
 #include "process.h"
 
 namespace jury {
@@ -26,24 +30,12 @@ std::string number(double v) {
   return s;
 }
 
-std::string code(Verdict v) {
-  switch (v) {
-    case Verdict::accepted: return "AC";
-    case Verdict::wrong_answer: return "WA";
-    case Verdict::time_limit_exceeded: return "TLE";
-    case Verdict::memory_limit_exceeded:
-    case Verdict::run_time_error: return "RTE";
-  }
-  return "?";
-}
-
-// The package's verdict folders know no memory limit verdict: a run over it is a run-time error.
-Verdict folded(Verdict v) { return v == Verdict::memory_limit_exceeded ? Verdict::run_time_error : v; }
-
-std::string rule(Verdict v) {
-  v = folded(v);
-  if (v == Verdict::accepted) return "permitted: [AC]";
-  return "permitted: [AC, " + code(v) + "]\n    required: [" + code(v) + "]";
+// A verdict rule of submissions.yaml for an expected set.
+std::string rule(VerdictSet expected, const std::string& indent) {
+  const FolderRule r = rule_of(expected);
+  std::string y = indent + "permitted: " + r.permitted.codes() + "\n";
+  if (!r.required.empty()) y += indent + "required: " + r.required.codes() + "\n";
+  return y;
 }
 
 std::string with_final_newline(std::string s) {
@@ -69,14 +61,6 @@ std::string comment(const std::string& text, const std::string& indent) {
   }
   if (!line.empty()) out += indent + "# " + line + "\n";
   return out;
-}
-
-// The groups a package holds: "sample" (when it has tests) and the secret groups.
-std::vector<std::string> group_names(const Definition& def) {
-  std::vector<std::string> g;
-  if (!def.sample.calls.empty()) g.push_back("sample");
-  for (const Group& s : def.groups) g.push_back(s.name);
-  return g;
 }
 
 void copy_into(const fs::path& from, const fs::path& to) {
@@ -116,12 +100,11 @@ void write_text(const fs::path& file, const std::string& text) {
   write_file(file, text);
 }
 
-// The first token of `s`: [start, end).
-std::pair<std::size_t, std::size_t> first_token(const std::string& s) {
-  std::size_t a = s.find_first_not_of(" \n");
-  if (a == std::string::npos) return {s.size(), s.size()};
-  std::size_t b = s.find_first_of(" \n", a);
-  return {a, b == std::string::npos ? s.size() : b};
+// A hand-made invalid input's name in the package: its file's stem without "invalid_".
+std::string invalid_name(const fs::path& file) {
+  std::string stem = file.stem().string();
+  if (stem.starts_with("invalid_") && stem.size() > 8) stem.erase(0, 8);
+  return stem;
 }
 
 // A source of the problem: beside its definition, else in the repository's folder of the
@@ -136,104 +119,68 @@ fs::path source_of(const Definition& def, const Places& places, const std::strin
 
 }  // namespace
 
-std::optional<double> matrix_time_limit(const nlohmann::json& matrix, const std::string& problem) {
-  if (!matrix.is_object() || !matrix.contains("problems")) return std::nullopt;
-  for (const auto& p : matrix["problems"])
-    if (p.value("problem", "") == problem && p.contains("time_limit") && p["time_limit"].is_number())
-      return p["time_limit"].get<double>();
-  return std::nullopt;
-}
-
 std::string verdict_folder(const Expectation& e, const std::vector<std::string>& groups) {
-  std::set<Verdict> other;
+  VerdictSet failing;
   for (const std::string& g : groups)
-    if (const Verdict v = folded(e.in(g)); v != Verdict::accepted) other.insert(v);
-  if (other.empty()) return "accepted";
-  if (other.size() > 1) return "rejected";
-  return verdict_name(*other.begin());
+    if (const VerdictSet v = e.in(g).folded(); !v.only_accepted()) failing = failing | v;
+  if (failing.empty()) return "accepted";
+  if (failing.size() > 1) return "rejected";
+  Verdict only = Verdict::accepted;
+  failing.each([&](Verdict v) { only = v; });
+  return std::string(verdict_name(only));
 }
 
-std::string problem_yaml(const Definition& def, std::optional<double> time_limit) {
+std::string problem_yaml(const Definition& def) {
   std::string y;
   y += "problem_format_version: \"2025-09\"\n";
   y += "name: " + q(def.name) + "\n";
   y += "uuid: " + q(def.uuid) + "\n";
   y += std::string("type: ") + (def.type == "interactive" ? "interactive" : "pass-fail") + "\n";
-  y += "credits: \"contest_kit jury\"\n";
+  y += "credits: " + q(def.credits) + "\n";
   y += "source: \"contest_kit\"\n";
-  y += "license: permission\n";
-  y += "rights_owner: \"contest_kit jury\"\n";
+  y += "license: " + def.license + "\n";
+  if (def.license != "public domain") y += "rights_owner: " + q(def.rights_owner) + "\n";
   y += "limits:\n";
   y += "  time_multipliers:\n";
   y += "    ac_to_time_limit: " + number(def.time.ac_to_time_limit) + "\n";
   y += "    time_limit_to_tle: " + number(def.time.time_limit_to_tle) + "\n";
-  if (time_limit) y += "  time_limit: " + number(*time_limit) + "\n";
+  y += "  time_limit: " + number(def.time.seconds) + "\n";
   y += "  time_resolution: " + number(def.time.resolution) + "\n";
   y += "  memory: " + std::to_string(def.memory_mib) + "\n";
+  if (def.output_mib != 8) y += "  output: " + std::to_string(def.output_mib) + "\n";
+  // The stack the statement promises, for the judging tools that read it (the package check does).
+  y += "constants:\n";
+  y += "  stack_mib: " + std::to_string(def.stack_mib) + "\n";
   return y;
 }
 
 std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups) {
-  std::string y =
-      "# Programs whose verdict depends on the test group: one rule per group. Every other program\n"
-      "# has the same verdict on every group, the one its folder names.\n";
-  for (const auto& [program, e] : def.programs) {
-    std::set<Verdict> seen;
-    for (const std::string& g : groups) seen.insert(folded(e.in(g)));
-    if (seen.size() < 2) continue;
+  std::string y;
+  for (const auto& entry : def.programs) {
+    const std::string& program = entry.first;
+    const Expectation& e = entry.second;  // a plain reference: the lambda below captures it
+    std::set<std::string> seen;
+    for (const std::string& g : groups) seen.insert(e.in(g).folded().codes());
+    const std::string folder = verdict_folder(e, groups);
+    // One verdict set everywhere, the one its folder's own rule states: nothing to add.
+    const auto as_its_folder = [&, &e = e] {  // clang 14 captures no structured binding
+      if (seen.size() > 1 || groups.empty()) return false;
+      const FolderRule* own = folder_rule(folder);
+      const FolderRule want = rule_of(e.in(groups[0]));
+      return own && own->permitted == want.permitted && own->required == want.required;
+    };
+    if (as_its_folder()) continue;
     y += "\n";
     if (!e.why.empty()) y += comment(e.why, "");
-    y += verdict_folder(e, groups) + "/" + program + ".cpp:\n";
+    y += folder + "/" + program + ".cpp:\n";
     for (const std::string& g : groups) {
       y += "  " + std::string(g == "sample" ? "sample" : "secret/" + g) + ":\n";
-      y += "    " + rule(e.in(g)) + "\n";
+      y += rule(e.in(g), "    ");
     }
   }
-  return y;
-}
-
-std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid) {
-  std::vector<std::pair<std::string, std::string>> out;
-  if (valid.empty()) return out;
-  auto add = [&](std::string kind, std::string text) {
-    if (text != valid) out.emplace_back(std::move(kind), std::move(text));
-  };
-  const auto [a, b] = first_token(valid);
-  const std::string tok = valid.substr(a, b - a);
-  auto replace_first = [&, a = a, b = b](const std::string& with) { return valid.substr(0, a) + with + valid.substr(b); };
-  add("empty", "");
-  if (valid.ends_with('\n')) add("no_final_newline", valid.substr(0, valid.size() - 1));
-  add("blank_line_at_end", valid + "\n");
-  add("trailing_space", valid.substr(0, valid.find('\n')) + " " + valid.substr(valid.find('\n')));
-  add("leading_space", " " + valid);
-  {
-    std::string crlf;
-    for (char c : valid) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    add("crlf", crlf);
-  }
-  if (const auto sp = valid.find(' '); sp != std::string::npos) add("double_space", valid.substr(0, sp) + " " + valid.substr(sp));
-  if (!tok.empty()) {
-    add("leading_zero", replace_first("0" + tok));
-    add("plus_sign", replace_first("+" + tok));
-    add("letter", replace_first("x"));
-    add("zero", replace_first("0"));
-    add("minus", replace_first("-" + tok));
-    long long v = 0;
-    bool numeric = tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 18;
-    if (numeric) {
-      v = std::stoll(tok);
-      add("one_less", replace_first(std::to_string(v - 1)));
-      add("one_more", replace_first(std::to_string(v + 1)));
-    }
-    for (const Bound& bd : def.limits)
-      if (bd.max && bd.max->value) {
-        add("above_" + bd.name + "_max", replace_first(std::to_string(*bd.max->value + 1)));
-        break;
-      }
-  }
-  const auto last_start = valid.rfind('\n', valid.size() >= 2 ? valid.size() - 2 : 0);
-  add("repeated_last_line", valid + valid.substr(last_start == std::string::npos ? 0 : last_start + 1));
-  return out;
+  if (y.empty()) return y;
+  return "# Programs whose verdict depends on the test group: one rule per group. Every other program\n"
+         "# has the same verdict on every group, the one its folder names.\n" + y;
 }
 
 ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
@@ -248,11 +195,11 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   ExportSummary sum;
   sum.dir = place;
 
-  write_text(pkg / "problem.yaml", problem_yaml(def, o.time_limit));
+  write_text(pkg / "problem.yaml", problem_yaml(def));
   write_text(pkg / "statement" / "problem.en.md", with_final_newline(def.statement_text()));
 
   // Test data: the first N tests of each group, under the data folder's own names.
-  const std::vector<std::string> groups = group_names(def);
+  const std::vector<std::string> groups = def.group_names();
   std::map<std::string, int> kept;
   std::vector<const DataFile*> tests;
   for (const DataFile& t : data.tests) {
@@ -261,8 +208,8 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
     tests.push_back(&t);
   }
   const fs::path validator_bin = places.bin / def.validator;
-  const fs::path reference_bin = places.bin / def.reference;
-  const fs::path ov_bin = places.bin / "prime_output_validator";
+  Judge judge = judge_of(def, places);
+  judge.scratch = scratch.dir / ".feedback";
   for (const DataFile* t : tests) {
     const fs::path base = pkg / "data" / t->name;
     copy_into(t->in, fs::path(base.string() + ".in"));
@@ -271,47 +218,57 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
       const fs::path yaml = base.parent_path() / "test_group.yaml";
       if (!fs::exists(yaml)) write_text(yaml, "full_feedback: false\n");
     } else if (interactive) {
-      // A sample of a dialogue is shown as the reference's dialogue with the judge.
-      const fs::path feedback = scratch.dir / ".feedback";
-      fs::create_directories(feedback);
-      RunLimits lim;
-      lim.time_limit = 60;
-      lim.kill_after = 120;
-      lim.memory_mib = def.memory_mib;
-      const Interaction x = run_interactive({reference_bin.string()}, {ov_bin.string()}, t->in, t->ans, feedback, lim, true);
-      fs::remove_all(feedback);
-      if (x.result.outcome != Outcome::accepted)
-        throw std::runtime_error(t->name + ": the reference's dialogue with " + ov_bin.string() + " is not accepted (" +
-                                 outcome_name(x.result.outcome) + ": " + x.result.detail + ")");
-      write_text(fs::path(base.string() + ".interaction"), x.transcript);
+      // A sample of a dialogue is shown as its hand-written dialogue, replayed through the
+      // interactor to prove it; without one, as the reference's dialogue with the interactor.
+      std::string dialogue;
+      if (!t->entry->interaction.empty()) {
+        dialogue = read_file(t->entry->interaction);
+        if (const auto fault = replay_interaction(judge, t->in, t->ans, dialogue))
+          throw std::runtime_error(t->entry->interaction.string() + ": " + *fault);
+      } else {
+        RunRequest request;
+        request.transcript = true;
+        const std::vector<std::string> reference = program_command(def, places, def.reference);
+        const Run x = judge_run(judge, reference, t->in, t->ans, request);
+        if (x.verdict != Verdict::accepted)
+          throw std::runtime_error(t->name + ": the reference's dialogue with the interactor is not accepted (" +
+                                   std::string(verdict_name(x.verdict)) + ": " + x.detail + ")");
+        dialogue = x.transcript;
+      }
+      write_text(fs::path(base.string() + ".interaction"), dialogue);
       copy_into(t->in, fs::path(base.string() + ".in.download"));
       copy_into(t->ans, fs::path(base.string() + ".ans.download"));
     }
   }
   sum.tests = tests.size();
 
-  // Invalid inputs: the smallest sample and the first test of each secret group, each broken in
-  // the ways above; a candidate is kept when the validator rejects it (exit 43).
+  // Invalid inputs: the layout's kinds, made from the samples and the first test of each
+  // secret group (smallest first), then the definition's hand-made files. Each must be
+  // rejected (exit 43): a validator that accepts one is at fault, and the export says so.
   {
     std::vector<const DataFile*> bases;
     std::set<std::string> seen_group;
     for (const DataFile* t : tests)
-      if (seen_group.insert(t->group).second && fs::file_size(t->in) <= (1u << 20)) bases.push_back(t);
-    std::set<std::string> seen;
+      if ((t->group == "sample" || seen_group.insert(t->group).second) && fs::file_size(t->in) <= (1u << 20))
+        bases.push_back(t);
+    std::stable_sort(bases.begin(), bases.end(),
+                     [](const DataFile* a, const DataFile* b) { return fs::file_size(a->in) < fs::file_size(b->in); });
+    std::vector<std::string> texts;
+    for (const DataFile* t : bases) texts.push_back(read_file(t->in));
+    std::vector<InvalidInput> invalid = invalid_inputs(def, texts);
+    for (const InvalidInputFile& f : def.invalid_inputs)
+      invalid.push_back({invalid_name(f.file), f.why + " (" + f.file.filename().string() + ")", read_file(f.file)});
     int index = 0;
-    for (const DataFile* t : bases) {
-      for (auto& [kind, text] : mutations(def, read_file(t->in))) {
-        if (!seen.insert(text).second) continue;
-        const ck::RunResult r = ck::run({validator_bin.string()}, text);
-        if (r.status.exited && r.status.code == 42) continue;
-        if (!r.status.exited || r.status.code != 43)
-          throw std::runtime_error(validator_bin.string() + ": " + r.status.describe() + " on a broken input (" + kind +
-                                   "); 42 or 43 expected");
-        char name[16];
-        std::snprintf(name, sizeof name, "%02d-", ++index);
-        write_file(pkg / "data" / "invalid_input" / (name + kind + ".in"), text);
-      }
-      if (index >= 40) break;
+    for (const InvalidInput& c : invalid) {
+      const ck::RunResult r = ck::run({validator_bin.string()}, c.text);
+      if (r.status.exited && r.status.code == 42)
+        throw std::runtime_error(def.id + ": " + def.validator + " accepts an invalid input, " + c.kind + ": " + c.why);
+      if (!r.status.exited || r.status.code != 43)
+        throw std::runtime_error(validator_bin.string() + ": " + r.status.describe() + " on an invalid input (" +
+                                 c.kind + "); 43 expected");
+      char name[16];
+      std::snprintf(name, sizeof name, "%02d-", ++index);
+      write_file(pkg / "data" / "invalid_input" / (name + c.kind + ".in"), c.text);
     }
     sum.invalid = static_cast<std::size_t>(index);
   }
@@ -320,21 +277,23 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   const fs::path validator_src = source_of(def, places, def.validator);
   const std::vector<fs::path> validator_dirs{validator_src.parent_path(), places.source / "common", o.generated};
   flatten(validator_src, validator_dirs, pkg / "input_validators" / def.validator);
-  if (interactive) {
-    if (o.output_validator_source.empty()) throw std::runtime_error(def.file.string() + ": no output validator for an interactive problem");
-    const std::vector<fs::path> dirs{o.output_validator_source.parent_path(), o.generated};
-    flatten(o.output_validator_source, dirs, pkg / "output_validator");
+  if (def.output_validator) {
+    const fs::path& src = def.output_validator->source;
+    if (!fs::exists(src)) throw std::runtime_error(def.file.string() + ": no source " + src.string() + " for the output validator");
+    const std::vector<fs::path> dirs{src.parent_path(), places.source / "common", o.generated};
+    flatten(src, dirs, pkg / "output_validator");
   }
 
   // Submissions: each program as one file in the folder of its verdict.
   for (const auto& [program, e] : def.programs) {
-    const fs::path src = source_of(def, places, program);
+    const fs::path src = e.source.empty() ? source_of(def, places, program) : e.source;
     const std::vector<fs::path> program_dirs{src.parent_path(), places.source / "common"};
     write_text(pkg / "submissions" / verdict_folder(e, groups) / (program + ".cpp"),
                amalgamate(src, program_dirs, places.source));
     ++sum.submissions;
   }
-  write_text(pkg / "submissions" / "submissions.yaml", submissions_yaml(def, groups));
+  if (const std::string rules = submissions_yaml(def, groups); !rules.empty())
+    write_text(pkg / "submissions" / "submissions.yaml", rules);
 
   put_in_place(pkg, place);
   scratch.keep = true;

@@ -1,17 +1,21 @@
 // Writing a problem as a problem package (format version 2025-09) that a judging system reads:
 //
-//   <package>/problem.yaml                   name, uuid, type, limits (time limit from the matrix)
+//   <package>/problem.yaml                   name, uuid, type, credits, license, limits (the
+//                                            definition's), constants.stack_mib (the stack stated)
 //   <package>/statement/problem.en.md        the statement with the limits written in
-//   <package>/data/sample/NN-NAME.{in,ans}   (interactive: also .interaction, .in/.ans.download)
+//   <package>/data/sample/NN-NAME.{in,ans}   (interactive: also .interaction, the sample's own
+//                                            dialogue replayed through the interactor, and
+//                                            .in/.ans.download)
 //   <package>/data/secret/<group>/NN-NAME.{in,ans} and test_group.yaml
-//   <package>/data/invalid_input/NN-KIND.in  valid tests broken in one way each, kept when the
-//                                            validator rejects them
+//   <package>/data/invalid_input/NN-KIND.in  every input rule broken once (invalid_inputs.h), and
+//                                            the definition's hand-made files; each must be
+//                                            rejected by the validator
 //   <package>/input_validators/<validator>/  the validator's source with the headers it includes
-//   <package>/output_validator/              interactive only: the judge's dialogue sources and
-//                                            the small main that plays it in the validator role
+//   <package>/output_validator/              the definition's output validator (an interactor or
+//                                            an output checker) with the files it includes
 //   <package>/submissions/<verdict>/<program>.cpp  each program as one file (its headers inlined)
-//   <package>/submissions/submissions.yaml   per-group rules of the programs whose verdict
-//                                            depends on the group
+//   <package>/submissions/submissions.yaml   the rules of the programs whose rules are not their
+//                                            folder's (per group); left out when there are none
 //
 // The package is written to a hidden temporary folder beside its place and renamed into it, so
 // a failed export leaves the previous package whole; the .zip is made the same way.
@@ -27,7 +31,7 @@
 
 #include "data.h"
 #include "definition.h"
-#include "support.h"
+#include "places.h"
 
 namespace jury {
 
@@ -35,9 +39,7 @@ struct ExportOptions {
   std::filesystem::path out;  // the package goes to out/<package>
   int first = 0;              // keep only the first N tests of each group (0: every test)
   bool zip = false;           // also out/<package>.zip
-  std::optional<double> time_limit;                // written as limits.time_limit when known
-  std::filesystem::path output_validator_source;  // interactive problems: the validator's main
-  std::filesystem::path generated;                // the folder of the limits headers
+  std::filesystem::path generated;  // the folder of the limits headers
 };
 
 struct ExportSummary {
@@ -45,19 +47,14 @@ struct ExportSummary {
   std::size_t tests = 0, invalid = 0, submissions = 0;
 };
 
-// The time limit the matrix derived for the problem, if the matrix JSON has it.
-std::optional<double> matrix_time_limit(const nlohmann::json& matrix, const std::string& problem);
-
 // The submissions folder of a program: its one verdict other than accepted over the groups
 // (sample included), "accepted" when it has none, "rejected" when it has several.
 std::string verdict_folder(const Expectation& e, const std::vector<std::string>& groups);
 
 // The files' texts, on their own for the tests.
-std::string problem_yaml(const Definition& def, std::optional<double> time_limit);
+std::string problem_yaml(const Definition& def);
+// Empty when no program needs a rule beyond its folder's own.
 std::string submissions_yaml(const Definition& def, const std::vector<std::string>& groups);
-
-// Candidate invalid inputs made from one valid input: (kind, bytes), each broken in one way.
-std::vector<std::pair<std::string, std::string>> mutations(const Definition& def, const std::string& valid);
 
 ExportSummary export_problem(const Definition& def, const Places& places, const ProblemData& data,
                              const ExportOptions& options);

@@ -15,7 +15,7 @@
 //   flatten()     the closure's files side by side in one folder (names must not clash)
 // A missing include, or two different files of one name in a flattened bundle, is a
 // BundleError naming the file and the line.
-// Tested by export_bundle_test.
+// Tested by package_test (ExportBundle: a bundle compiled with the plain command).
 #pragma once
 
 #include <filesystem>

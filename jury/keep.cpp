@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "files.h"
 #include "process.h"
+#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +174,7 @@ Kept keep_test(const Definition& def, const Places& places, const KeepRequest& r
   const ck::RunResult v = ck::run({validator.string()}, r.input, o);
   if (!v.status.exited || (v.status.code != 42 && v.status.code != 43))
     throw std::runtime_error("the validator " + def.validator + " failed: " + v.status.describe() + " " + last_line(v.err));
-  if (v.status.code != 42) throw std::runtime_error("the validator refuses the input: " + last_line(v.err));
+  if (v.status.code != 42) throw KeepRefused("the validator refuses the input: " + last_line(v.err));
 
   const fs::path tests = def.dir / "tests";
   const std::string stem_prefix = r.group + "_kept_";
@@ -218,8 +220,19 @@ Kept keep_test(const Definition& def, const Places& places, const KeepRequest& r
   try {
     write_file(def.file, yaml);
     write_file(pins, pinned);
+    // The loader must read the edited definition with the test where its name says.
+    const Definition edited = load_definition(def.file);
+    const auto g = std::find_if(edited.groups.begin(), edited.groups.end(), [&](const Group& x) { return x.name == r.group; });
+    if (g == edited.groups.end() || g->tests.size() != position || g->tests.back().stem() != stem)
+      throw std::runtime_error("the edited definition does not read back with " + rel + " last in '" + r.group + "'");
   } catch (...) {
+    // Everything as it was.
     write_file(def.file, yaml_before);
+    if (pins_before.empty()) {
+      fs::remove(pins, ec);
+    } else {
+      write_file(pins, pins_before);
+    }
     fs::remove(k.file, ec);
     throw;
   }

@@ -19,12 +19,17 @@
 #include <vector>
 
 #include "definition.h"
-#include "support.h"
+#include "places.h"
 
 namespace jury {
 
 // A request that cannot be served (an unknown group or program, a list written inline).
 struct KeepUsage : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An input the problem's validator refuses.
+struct KeepRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -41,8 +46,8 @@ struct Kept {
   std::string name;            // the test's name: secret/<group>/MM-<group>_kept_NN
 };
 
-// Validates the input (bin/VALIDATOR, 42 for valid; std::runtime_error with its line
-// otherwise), then writes the three files.
+// Validates the input (bin/VALIDATOR, 42 for valid; KeepRefused with its line otherwise), then
+// writes the three files and reads the definition back (a DefinitionError puts them back).
 Kept keep_test(const Definition& def, const Places& places, const KeepRequest& request);
 
 // The list entry: {file: FILE, why: "WHY", catches: [A, B]} (catches left out when empty).

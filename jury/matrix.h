@@ -1,14 +1,14 @@
-// The verdict matrix of one problem: every program of its definition on every test, each run
-// pinned to its own CPU, judged against a time limit derived from measurement, then checked
-// against the verdicts the definition declares.
+// The verdict matrix of one problem: every program of its definition on every test, in parallel,
+// each run judged by the judging core under the definition's fixed limits, then
+// checked against what the definition declares.
 //
-// First pass: each program declared accepted somewhere runs on the tests of the groups where it
-// is declared accepted, under a generous provisional limit. Each such program's slowest test is
-// then timed `repeats` times; the time limit is the largest of these medians times
-// ac_to_time_limit, rounded up to a multiple of the resolution. Second pass: every other run,
-// stopped at time_limit_to_tle x the limit plus a margin, so that a run stopped there is shown
-// to need more than time_limit_to_tle x the limit. Every run, of either pass, is then judged
-// against the derived limit.
+// The time limit is the definition's. The matrix checks it instead of deriving it: each program
+// declared accepted somewhere has its slowest accepted test timed `repeats` times more, and the
+// median x ac_to_time_limit must stay at or below the limit (else the limit is too tight); every
+// program declared too slow on a group must need at least time_limit_to_tle x the limit there
+// (else the limit is too loose). The window (slowest accepted .. limit .. fastest too slow), each
+// accepted program's headroom, and a warning when a spread crosses a bound are reported.
+// Tested by matrix_test.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -19,6 +19,8 @@
 
 #include "data.h"
 #include "definition.h"
+#include "judging.h"
+#include "places.h"
 
 namespace jury {
 
@@ -28,14 +30,29 @@ struct RunRecord {
   Verdict verdict = Verdict::accepted;
   double cpu_seconds = 0, wall_seconds = 0;
   long memory_kib = 0;
-  bool cut = false;  // stopped at the wall-clock cut (or by the judge's time limit)
+  bool cut = false;  // stopped at the cut: its times are lower bounds
+  int attempts = 1;
   std::string detail;
+  std::string message;  // the output validator's message (a dialogue's "found after 871 queries")
 };
 
-struct Timing {
+struct TimingRecord {
   std::string program, test;
   std::vector<double> runs;  // CPU seconds
   double median = 0, min = 0, max = 0;
+  double headroom = 0;  // the limit over the median
+};
+
+// One end of the time-limit window.
+struct WindowEnd {
+  std::string program, test;
+  double seconds = 0;
+  bool stopped = false;  // a lower bound: the run was stopped at the cut
+};
+
+struct Window {
+  std::optional<WindowEnd> slowest_accepted;  // the largest median of the timed runs
+  std::optional<WindowEnd> fastest_too_slow;  // the least, over the programs declared too slow, of their slowest run
 };
 
 struct Mismatch {
@@ -45,40 +62,33 @@ struct Mismatch {
 struct MatrixOptions {
   int jobs = 1;
   std::vector<std::string> programs;  // shown and checked; empty: every program
-  bool quick = false;                 // no repeated timing: the first pass's times stand
-  double provisional_seconds = 10;    // the first pass's limit
+  bool quick = false;                 // no repeated timing: the first runs' times stand
 };
 
 struct ProblemMatrix {
   const Definition* def = nullptr;
   ProblemData data;
-  double time_limit = 0;  // derived, seconds of CPU time
-  double cut = 0;         // wall-clock seconds after which the second pass stops a run
+  RunPolicy policy;
   std::vector<std::string> programs;  // the rows, in the definition's order
   std::vector<RunRecord> runs;
-  std::vector<Timing> timing;
+  std::vector<TimingRecord> timing;
+  Window window;
   std::vector<Mismatch> mismatches;
   std::vector<std::string> warnings;
   std::vector<std::string> unreached;  // bound ends no test reaches
   double seconds = 0;                  // wall-clock time of the whole problem
 };
 
-// Builds the data (as `jury data`, without --pin) and runs the matrix. Throws std::runtime_error
-// for a missing program, a failing generator, validator or judge.
+// Builds the data (as `jury data`, without --pin), compiles the programs declared with a source,
+// and runs the matrix. Throws std::runtime_error for a missing program, a program that does not
+// compile, a failing generator, validator or reference.
 ProblemMatrix run_matrix(const Definition& def, const Places& places, const MatrixOptions& options);
 
-// The table of programs against groups, the timing, the warnings, the unreached bounds and the
+// The table of programs against groups, the window, the warnings, the unreached bounds and the
 // mismatches, for a person.
 std::string report(const ProblemMatrix& m);
 
 // {"problems": [...]} as jury/README.md describes it.
 nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices);
-
-// Whitespace-separated tokens compared case-insensitively: nothing when they agree, otherwise
-// where they first differ ("line 3: got \"5\", expected \"7\"").
-std::optional<std::string> compare_tokens(std::string_view output, std::string_view answer);
-
-// "AC", "WA", "TLE", "MLE", "RTE".
-std::string short_name(Verdict v);
 
 }  // namespace jury

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "files.h"
 #include "testing.h"
 
 namespace fs = std::filesystem;
@@ -167,7 +167,7 @@ TEST_F(TinyProblem, ARefusedGeneratorCallNamesTheTestAndLeavesNothingBehind) {
   text.replace(at, 25, "random seed=1 t=9 n_max=4");  // t above t_max: the generator refuses
   jury::write_file(yaml, text);
   const ck::RunResult r = jury({"data", "--definition", yaml.string(), "--out", (dir_ / "out").string(), "--jobs", "1"});
-  EXPECT_EQ(r.status.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.status.code, 4) << "a tool failed" << r.out << r.err;
   EXPECT_NE(r.err.find("secret/small/01-random: the generator call 'random seed=1 t=9 n_max=4' failed: exit status 2"),
             std::string::npos)
       << r.err;
@@ -197,15 +197,56 @@ TEST_F(TinyProblem, TheJudgesVerdictsOfTheHiddenPrimeAreMapped) {
   for (const char* test : {"secret/far/01-fixed", "secret/far/02-adaptive"}) {
     const auto [verdict, detail] = at("prime_guess_scan", test);
     EXPECT_EQ(verdict, "wrong_answer") << test;
-    EXPECT_TRUE(detail.starts_with("query limit exceeded: query 1001")) << detail;
+    EXPECT_TRUE(detail.starts_with("query limit exceeded: line 1001")) << detail;
   }
+}
+
+// A problem whose answers are not unique: its own output checker judges them, in the matrix and
+// in the exported package. Without the checker the tokens would differ, and the matrix says so.
+TEST_F(TinyProblem, AnOutputCheckerJudgesAnswersThatAreNotUnique) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the programs are compiled by the jury without the sanitizers";
+  const fs::path divisor = ck::testing::source_dir() / "jury" / "testdata" / "divisor";
+  const std::string json = (dir_ / "d.json").string();
+  const ck::RunResult m = jury({"matrix", "--definition", (divisor / "problem.yaml").string(), "--out",
+                                (dir_ / "data").string(), "--json", json, "--quick"});
+  ASSERT_EQ(m.status.code, 0) << m.out << m.err;
+  for (const auto& r : nlohmann::json::parse(jury::read_file(json))["problems"][0]["results"]) {
+    if (r["program"] == "divisor_largest") {
+      EXPECT_EQ(r["verdict"], "accepted") << r["test"];
+      EXPECT_EQ(r["message"], "every answer is a divisor as asked") << r["test"];
+    }
+    if (r["program"] == "divisor_itself" && r["test"] == "secret/mixed/01-random") {
+      EXPECT_EQ(r["verdict"], "wrong_answer");
+      EXPECT_NE(r["detail"].get<std::string>().find("is not a divisor of n between 1 and n"), std::string::npos) << r["detail"];
+    }
+  }
+  const ck::RunResult e = jury({"export", "--definition", (divisor / "problem.yaml").string(), "--data",
+                                (dir_ / "data").string(), "--out", (dir_ / "packages").string()});
+  ASSERT_EQ(e.status.code, 0) << e.out << e.err;
+  EXPECT_TRUE(fs::exists(dir_ / "packages" / "divisor" / "output_validator" / "divisor_checker.cpp"));
+  const ck::RunResult c = jury({"check-package", (dir_ / "packages" / "divisor").string(), "--matrix", json});
+  EXPECT_EQ(c.status.code, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("9 verdicts equal, 0 differ"), std::string::npos) << c.out;
+
+  // The same problem judged by comparing tokens: the other right answers are now wrong.
+  fs::create_directories(dir_ / "tokens" / "divisor");
+  fs::copy(divisor, dir_ / "tokens" / "divisor", fs::copy_options::recursive);
+  std::string text = jury::read_file(dir_ / "tokens" / "divisor" / "problem.yaml");
+  text.replace(text.find("output_validator: divisor_checker\n"), 34, "");
+  jury::write_file(dir_ / "tokens" / "divisor" / "problem.yaml", text);
+  const ck::RunResult t = jury({"matrix", "--definition", (dir_ / "tokens" / "divisor" / "problem.yaml").string(),
+                                "--out", (dir_ / "data").string(), "--quick"});
+  EXPECT_EQ(t.status.code, 1) << t.out << t.err;
+  EXPECT_NE(t.err.find("divisor_largest on secret/mixed/01-random: accepted expected, got wrong_answer"),
+            std::string::npos)
+      << t.err;
 }
 
 TEST_F(TinyProblem, UsageErrorsExitWithTwo) {
   EXPECT_EQ(jury({"matrix", "--jobs", "0"}).status.code, 2);
   EXPECT_EQ(jury({"data", "--no-such-option"}).status.code, 2);
   const ck::RunResult unknown = jury({"matrix", "--problem", "no_such_problem"});
-  EXPECT_EQ(unknown.status.code, 1);
+  EXPECT_EQ(unknown.status.code, 2);
   EXPECT_NE(unknown.err.find("no problem 'no_such_problem'"), std::string::npos) << unknown.err;
 }
 

@@ -19,9 +19,14 @@
 
 #include "data.h"
 #include "export_bundle.h"
+#include "files.h"
+#include "judging.h"
 #include "mutants.h"
-#include "package_run.h"
+#include "parallel.h"
+#include "progress.h"
 #include "process.h"
+#include "programs.h"
+#include "sha256.h"
 #include "stress.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 const std::vector<std::string> kCompile{"g++", "-O2", "-std=gnu++20"};
-constexpr double kProvisionalSeconds = 10;  // the limit of the programs' own first runs
 // Runs are not pinned to CPUs: the verdicts need CPU times, not steady wall-clock ones, and
 // jury commands that each pin to the first CPUs of a shared machine crowd onto the same ones.
 constexpr int kAnyCpu = -1;
@@ -288,6 +292,9 @@ class Builder {
       error = "the compiler ran for more than 300 s";
     } else if (!r.status.success()) {
       error = first_error(r.err);
+      // The scratch folder means nothing to a reader: the file as the package ships it.
+      for (std::size_t at; (at = error.find(src.string())) != std::string::npos;)
+        error.replace(at, src.string().size(), stem + ".cpp (as shipped)");
       if (error.empty()) error = "g++ ended with " + r.status.describe();
     } else {
       put_file(dir / "out", out);
@@ -307,68 +314,75 @@ class Builder {
 // ---- running ----
 
 // One program on one test under the problem's limits: the one place where the mutants and the
-// programs as given are run, so that a judging core can take its place.
-CaseResult judge_case(const Definition& def, const Places& places, const std::vector<std::string>& argv,
-                      const DataFile& t, const RunLimits& limits, const fs::path& feedback) {
-  std::error_code ec;
-  fs::create_directories(feedback, ec);
-  fs::remove(feedback / "judgemessage.txt", ec);
-  if (def.type == "interactive")
-    return run_interactive(argv, {(places.bin / "prime_output_validator").string()}, t.in, t.ans, feedback, limits)
-        .result;
-  return run_batch(argv, t.in, t.ans, {}, feedback, limits);
+// programs as given are run, through the judging core.
+Run judge_case(const Judge& judge, const std::vector<std::string>& argv, const DataFile& t, int cpu) {
+  RunRequest request;
+  request.cpu = cpu;
+  return judge_run(judge, argv, t.in, t.ans, request);
 }
 
-std::string verdict_of(Outcome o) { return outcome_name(o); }
+std::string verdict_of(Verdict v) { return std::string(verdict_name(v)); }
 
-// The progress of the run: a bar on a terminal, otherwise a line about every 10 % or 10 s.
+// The mutants' progress, as progress.h draws a phase's (a bar on a terminal; otherwise a line
+// at the start, one whenever both a tenth of the work and ten seconds have passed, and the
+// last with the phase's time), with how the mutants ended so far.
 class Ticker {
  public:
-  Ticker(std::string label, std::string unit, std::size_t total)
-      : label_(std::move(label)), unit_(std::move(unit)), total_(total), tty_(::isatty(2) == 1) {}
+  Ticker(std::string label, std::size_t total) : label_(std::move(label)), total_(total), tty_(::isatty(2) == 1) {
+    if (!tty_ && total_ > 0) std::cerr << fmt::format("{}: 0/{}\n", label_, total_) << std::flush;
+  }
   ~Ticker() { finish(); }
-  // One more done; `counts` says how they ended so far.
-  void step(const std::string& counts = {}) {
+  void step(const Tally& t) {
     std::lock_guard lock(m_);
     ++done_;
-    const std::string shown = counts.empty() ? std::string() : " (" + counts + ")";
+    counts_ = fmt::format("{} killed, {} survived, {} likely equivalent, {} not compiled", t.killed, t.survived,
+                          t.equivalent, t.not_compiled);
     if (tty_) {
       constexpr std::size_t width = 30;
       const std::size_t fill = total_ == 0 ? width : done_ * width / total_;
       std::string bar(fill, '=');
       if (fill < width) bar += '>';
       bar.resize(width, ' ');
-      std::cerr << "\r[" << bar << "] " << label_ << ": " << done_ << "/" << total_ << " " << unit_ << shown
-                << "\x1b[K" << std::flush;
+      std::cerr << "\r[" << bar << "] " << done_ << "/" << total_ << " " << label_ << ": " << counts_ << "\x1b[K"
+                << std::flush;
       return;
     }
+    if (done_ >= total_) return;  // the final line says it
     const double now = since(start_);
-    const std::size_t tenth = done_ * 10 / std::max<std::size_t>(total_, 1);
-    if (done_ == total_ || tenth > last_tenth_ || now - last_ >= 10) {
-      last_tenth_ = tenth;
-      last_ = now;
-      std::cerr << fmt::format("jury mutate: {}: {}/{} {}{}, {:.0f} s\n", label_, done_, total_, unit_, shown, now);
-    }
+    if ((done_ - last_done_) * 10 < total_ || now - last_ < 10) return;
+    last_done_ = done_;
+    last_ = now;
+    std::cerr << fmt::format("{}: {}/{} ({} %), {:.0f} s: {}\n", label_, done_, total_, done_ * 100 / total_, now,
+                             counts_)
+              << std::flush;
   }
   void finish() {
     std::lock_guard lock(m_);
-    if (tty_ && !finished_) std::cerr << "\r\x1b[K" << std::flush;
+    if (finished_ || total_ == 0) return;
     finished_ = true;
+    if (tty_) {
+      std::cerr << "\r\x1b[K" << std::flush;
+      return;
+    }
+    std::cerr << fmt::format("{}: {}/{} done in {:.1f} s: {}\n", label_, done_, total_, since(start_), counts_)
+              << std::flush;
   }
 
  private:
-  std::string label_, unit_;
-  std::size_t total_, done_ = 0, last_tenth_ = 0;
+  std::string label_, counts_;
+  std::size_t total_, done_ = 0, last_done_ = 0;
   bool tty_, finished_ = false;
   double last_ = 0;
   Clock::time_point start_ = Clock::now();
   std::mutex m_;
 };
 
-// A program's source: beside its definition, else in the repository's folder of the problem,
+// A program's source: the one its definition names, else beside its definition, else in the
+// repository's folder of the problem,
 // else in the folder of the problem the build's manifest (bin/programs.tsv) files it under
 // (a definition of test data that borrows the programs of a problem).
 fs::path source_of(const Definition& def, const Places& places, const std::string& name) {
+  if (const Expectation* e = def.expectation(name); e && !e->source.empty()) return e->source;
   const fs::path beside = def.dir / (name + ".cpp");
   if (fs::exists(beside)) return beside;
   const fs::path repo = places.source / def.id / (name + ".cpp");
@@ -384,23 +398,20 @@ fs::path source_of(const Definition& def, const Places& places, const std::strin
   throw MutateUsage(def.file.string() + ": no source " + beside.string() + " for " + name);
 }
 
-bool accepted_everywhere(const Expectation& e) {
-  if (e.verdict != Verdict::accepted) return false;
-  return std::all_of(e.groups.begin(), e.groups.end(), [](const auto& g) { return g.second == Verdict::accepted; });
-}
+bool accepted_everywhere(const Definition& def, const Expectation& e) { return e.accepted_on(def.group_names()); }
 
 std::vector<std::string> chosen_programs(const Definition& def, const MutateOptions& o) {
   std::vector<std::string> out;
   if (o.programs.empty()) {
     for (const auto& [name, e] : def.programs)
-      if (accepted_everywhere(e)) out.push_back(name);
+      if (accepted_everywhere(def, e)) out.push_back(name);
     if (out.empty()) throw MutateUsage(def.id + " has no program declared accepted on every group");
     return out;
   }
   for (const auto& p : o.programs) {
     const Expectation* e = def.expectation(p);
     if (!e) throw MutateUsage("'" + p + "' is not a program of " + def.id);
-    if (!accepted_everywhere(*e))
+    if (!accepted_everywhere(def, *e))
       throw MutateUsage("'" + p + "' is not declared accepted on every group of " + def.id +
                         ": its mistakes are not what the tests must catch");
     out.push_back(p);
@@ -483,10 +494,6 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   const auto start = Clock::now();
   check_operators(o);
   const auto programs = chosen_programs(def, o);
-  const bool interactive = def.type == "interactive";
-  if (interactive && !fs::exists(places.bin / "prime_output_validator"))
-    throw std::runtime_error("the output validator prime_output_validator is not built (no " +
-                             (places.bin / "prime_output_validator").string() + ")");
   const int jobs = std::max(1, o.jobs);
 
   MutationRun run;
@@ -494,6 +501,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   run.compile_command = joined(kCompile);
   run.stress_seconds = o.stress_seconds;
   run.keep_group = def.groups.empty() ? "GROUP" : def.groups.front().name;
+  std::error_code same;
+  run.keep_problem = fs::equivalent(def.dir, places.source / def.id, same) ? "--problem " + def.id
+                                                                             : "--definition " + def.file.string();
 
   // The tests, as `jury data` makes them.
   const ProblemData data = build_data(def, places, jobs, false);
@@ -520,53 +530,40 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     for (const auto& c : prepared[0].companions) run.speedups.push_back(c + " compiled once, linked as an object");
   }
 
+  // The problem's judge: its limits (the time limit a fixed one of the definition, unless
+  // --time-limit gives another) and its answer check.
+  Judge judge = judge_of(def, places);
+  if (o.time_limit > 0) {
+    judge.policy.time_limit = o.time_limit;
+    run.time_limit_from = "--time-limit";
+  } else {
+    run.time_limit_from = "the definition";
+  }
+  judge.scratch = builder.work();
+  run.time_limit = judge.policy.time_limit;
+  run.cut = judge.policy.wall_cut();
+
   // The programs as given on every test: they must pass, and their times order the tests.
-  const auto limits_for = [&](double time_limit, double kill_after, int cpu) {
-    RunLimits l;
-    l.time_limit = time_limit;
-    l.kill_after = kill_after;
-    l.memory_mib = def.memory_mib;
-    l.output_bytes = std::size_t{8} << 20;
-    l.cpu = cpu;
-    return l;
-  };
   std::vector<std::vector<double>> cpu_of(prepared.size(), std::vector<double>(data.tests.size(), 0));
   {
     std::mutex m;
     std::optional<std::string> fault;
-    Ticker ticker(def.id, "runs of the programs as given", prepared.size() * data.tests.size());
+    Progress ticker(def.id + " programs as given", prepared.size() * data.tests.size());
     parallel(prepared.size() * data.tests.size(), jobs, [&](std::size_t k, int) {
-      const int cpu = kAnyCpu;
       const std::size_t p = k / data.tests.size(), t = k % data.tests.size();
-      const CaseResult c = judge_case(def, places, {given[p].binary->string()}, data.tests[t],
-                                      limits_for(kProvisionalSeconds, kProvisionalSeconds * 1.5, cpu),
-                                      builder.work() / ("feedback-given-" + std::to_string(k)));
+      const Run c = judge_case(judge, {given[p].binary->string()}, data.tests[t], kAnyCpu);
       cpu_of[p][t] = c.cpu_seconds;
       ticker.step();
-      if (c.outcome != Outcome::accepted) {
+      if (c.verdict != Verdict::accepted) {
         std::lock_guard lock(m);
         if (!fault)
           fault = prepared[p].name + " as compiled by " + run.compile_command + " is not accepted on " +
-                  data.tests[t].name + " (" + verdict_of(c.outcome) + ": " + c.detail + ")";
+                  data.tests[t].name + " (" + verdict_of(c.verdict) + ": " + c.detail + ")";
       }
     });
     ticker.finish();
     if (fault) throw MutateUsage(*fault);
   }
-  double slowest = 0;
-  for (const auto& row : cpu_of)
-    for (double c : row) slowest = std::max(slowest, c);
-  if (o.time_limit > 0) {
-    run.time_limit = o.time_limit;
-    run.time_limit_from = "--time-limit";
-  } else {
-    const double r = def.time.resolution;
-    run.time_limit = std::max(r, std::ceil(slowest * def.time.ac_to_time_limit / r - 1e-9) * r);
-    run.time_limit_from = fmt::format("the slowest run of the programs as given ({:.2f} s) x {}, rounded up to {} s",
-                                      slowest, def.time.ac_to_time_limit, r);
-  }
-  const double tle = run.time_limit * def.time.time_limit_to_tle;
-  run.cut = tle + std::max(0.5, tle / 5);
 
   // Cheap tests first.
   std::vector<std::vector<std::size_t>> order(prepared.size());
@@ -598,35 +595,28 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   const auto memo = std::make_shared<StressMemo>();
   Tally running;
   std::mutex tally_mutex;
-  Ticker ticker(def.id, "mutants", jobs_list.size());
+  Ticker ticker(def.id + " mutants", jobs_list.size());
   std::atomic<std::size_t> compiled{0}, cached{0};
   std::atomic<long> compile_ms{0};
   const fs::path kept_dir = places.out / def.id / "mutate";
 
   // The tests in order until one fails, then stress for a mutant that passed them all.
-  const auto judge_binary = [&](const Job& job, const fs::path& binary, std::size_t i, MutantResult& r) {
+  const auto judge_binary = [&](const Job& job, const fs::path& binary, MutantResult& r) {
     const int cpu = kAnyCpu;
     const Prepared& prog = prepared[job.program];
     const std::vector<std::string> argv{binary.string()};
-    const fs::path feedback = builder.work() / ("feedback-" + std::to_string(i));
     r.status = MutantStatus::survived;
     for (std::size_t t : order[job.program]) {
-      CaseResult c = judge_case(def, places, argv, data.tests[t], limits_for(run.time_limit, run.cut, cpu), feedback);
-      // Stopped at the wall-clock cut: on a busy machine its start may have been starved, so
-      // once more with twice the time; its CPU time then decides.
-      if (c.outcome == Outcome::time_limit_exceeded && c.detail.starts_with("stopped after"))
-        c = judge_case(def, places, argv, data.tests[t], limits_for(run.time_limit, 2 * run.cut, cpu), feedback);
-      if (c.outcome == Outcome::accepted) continue;
-      if (c.outcome == Outcome::judge_error)
+      const Run c = judge_case(judge, argv, data.tests[t], cpu);
+      if (c.verdict == Verdict::accepted) continue;
+      if (c.verdict == Verdict::judge_error)
         throw std::runtime_error(r.name + " on " + data.tests[t].name + ": a judge error: " + c.detail);
       r.status = MutantStatus::killed;
       r.test = data.tests[t].name;
-      r.verdict = verdict_of(c.outcome);
+      r.verdict = verdict_of(c.verdict);
       r.detail = c.detail;
       break;
     }
-    std::error_code ec;
-    fs::remove_all(feedback, ec);
     if (r.status != MutantStatus::survived) return;
     StressSettings mine = settings;
     mine.cpu = cpu;
@@ -704,7 +694,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         r.found_by = same.found_by;
       } else {
         try {
-          judge_binary(job, *b.binary, i, r);
+          judge_binary(job, *b.binary, r);
           mine.set_value(r);
         } catch (...) {
           mine.set_exception(std::current_exception());
@@ -719,8 +709,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       running.add(r.status);
       now = running;
     }
-    ticker.step(fmt::format("{} killed, {} survived, {} likely equivalent, {} not compiled", now.killed, now.survived,
-                            now.equivalent, now.not_compiled));
+    ticker.step(now);
   });
   ticker.finish();
   run.compiled = compiled;
@@ -763,7 +752,7 @@ MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, c
   };
   for (const ProgramMutation& pm : earlier.programs) {
     const Expectation* e = def.expectation(pm.program);
-    if (!e || !accepted_everywhere(*e)) continue;
+    if (!e || !accepted_everywhere(def, *e)) continue;
     try {
       if (sha256_hex(read_file(source_of(def, places, pm.program))) != pm.sha256) continue;
     } catch (const std::exception&) {
@@ -922,8 +911,9 @@ std::string mutation_text(const MutationRun& run) {
       } else {
         out += fmt::format("  --- input: {} bytes in {}\n", input.size(), m.counterexample);
       }
-      out += fmt::format("  keep it: jury keep --problem {} --group {} --input {} --why \"catches the mutant {}\"\n",
-                         run.problem, run.keep_group, m.counterexample, m.name);
+      out += fmt::format("  keep it: jury keep {} --group {} --input {} --why \"catches the mutant {}\"\n",
+                         run.keep_problem.empty() ? "--problem " + run.problem : run.keep_problem, run.keep_group,
+                         m.counterexample, m.name);
     }
 
   std::vector<const MutantResult*> same, unseen;
@@ -951,6 +941,7 @@ nlohmann::ordered_json mutation_json(const MutationRun& run) {
                   {"cached", run.cached}, {"seconds", run.compile_seconds}};
   j["seconds"] = run.seconds;
   j["keep_group"] = run.keep_group;
+  j["keep_problem"] = run.keep_problem;
   j["score"] = tally_json(tally(run));
   auto& programs = j["programs"] = nlohmann::ordered_json::array();
   for (const auto& p : run.programs) {
@@ -998,6 +989,7 @@ MutationRun mutation_from_json(const nlohmann::json& j) {
   run.tests = j.value("tests", std::size_t{0});
   run.seconds = j.value("seconds", 0.0);
   run.keep_group = j.value("keep_group", std::string());
+  run.keep_problem = j.value("keep_problem", std::string());
   const auto status = [](const std::string& s) {
     for (MutantStatus x : {MutantStatus::killed, MutantStatus::survived, MutantStatus::likely_equivalent,
                            MutantStatus::not_compiled})

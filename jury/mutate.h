@@ -2,19 +2,17 @@
 // operators of mutants.h make in a program's own source the problem's tests catch.
 //
 // Each program (by default every one declared accepted on every group) is first compiled as
-// given the way each mutant will be, and run on every test: it must pass them all. Its runs
-// order the tests (the cheapest first) and, unless a time limit is given, set one: the
-// slowest run times ac_to_time_limit, rounded up to a multiple of the resolution, as the
-// matrix derives it. Then every mutant:
+// given the way each mutant will be, and run on every test under the problem's judge
+// (judging.h: the definition's limits and answer check): it must pass them all. Its CPU times
+// order the tests, the cheapest first. Then every mutant:
 //   compiled   the package's plain command, g++ -O2 -std=gnu++20, over the program as the
 //              package ships it (export_bundle.h: the quoted includes inlined), except that the
 //              unchanged companion sources (common/big_stack.cpp) are compiled once into an
 //              object that every mutant links, and the standard headers the program includes
 //              first come from a precompiled header; the binary is cached by the hash of
 //              everything that goes into it, under OUT/mutants/.
-//   run        on the tests in that order under the problem's limits, stopped at its first
-//              failing test (killed; a run still going at time_limit_to_tle x the limit plus a
-//              margin is stopped there: too slow).
+//   run        on the tests in that order under the problem's judge, stopped at its first
+//              failing test (killed; a run that hangs is stopped at the judge's cut: too slow).
 //   classified killed (the test and the verdict), not compiled (the first error), likely
 //              equivalent (it compiles to the program's own binary, or it passes every test and
 //              stress finds no difference from the reference within the budget), survived (it
@@ -36,7 +34,7 @@
 #include <vector>
 
 #include "definition.h"
-#include "support.h"
+#include "places.h"
 
 namespace jury {
 
@@ -53,7 +51,7 @@ struct MutateOptions {
   double stress_seconds = 3;  // stress time for a mutant that passes every test; 0: no stress
   std::string primes = "2..20000";  // interactive: what the judge's sweep for such a mutant covers at most
   std::uint64_t seed = 1;     // stress's first seed
-  double time_limit = 0;      // CPU seconds; 0: derived from the programs' own runs
+  double time_limit = 0;      // CPU seconds; 0: the definition's
 };
 
 enum class MutantStatus { killed, survived, likely_equivalent, not_compiled };
@@ -104,6 +102,7 @@ struct MutationRun {
   double compile_seconds = 0;            // their compile time in all
   double seconds = 0;                    // the whole run
   std::string keep_group;                // the group the printed keep commands name
+  std::string keep_problem;              // how they name the problem: "--problem P" or "--definition FILE"
   std::vector<ProgramMutation> programs;
 };
 

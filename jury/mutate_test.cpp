@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "sha256.h"
 #include "testing.h"
 
 namespace {
@@ -91,7 +91,7 @@ TEST_F(MutateTest, TheOneSurvivorIsToldApartKeptAndThenKilled) {
   for (long long k = 0; k < t && in >> n; ++k)
     for (long long i = 0; i < n && in >> a; ++i) at_n = at_n || a == n;
   EXPECT_TRUE(at_n) << slurp(input);
-  EXPECT_NE(r.out.find("keep it: jury keep --problem mutant --group small --input " + input.string()),
+  EXPECT_NE(r.out.find("keep it: jury keep --definition " + definition() + " --group small --input " + input.string()),
             std::string::npos)
       << r.out;
 
@@ -207,8 +207,13 @@ TEST_F(MutateTest, BadRequestsEndWithOneLineAndTouchNothing) {
   for (const auto& c : cases) {
     const ck::RunResult r = jury(c.args);
     EXPECT_EQ(r.status.code, c.status) << c.message << "\n" << r.out << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // Progress lines aside, one line says what is wrong.
+    std::vector<std::string> said;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("jury ")) said.push_back(line);
+    ASSERT_EQ(said.size(), 1u) << r.err;
+    EXPECT_NE(said[0].find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(snapshot(problem_), before);
 }

@@ -6,13 +6,14 @@
 #include <yaml-cpp/yaml.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
 #include "export.h"
 #include "export_bundle.h"
 #include "package_check.h"
-#include "package_run.h"
+#include "judging.h"
 #include "testing.h"
 
 namespace fs = std::filesystem;
@@ -115,79 +116,55 @@ TEST(PackageGlob, MatchesPartsParentsAndAlternatives) {
   for (const Case& c : cases) EXPECT_EQ(jury::glob_matches(c.glob, c.path), c.match) << c.glob << " " << c.path;
 }
 
-TEST(PackageRun, DefaultValidatorComparesTokensIgnoringCaseAndSpacing) {
-  struct Case {
-    const char* answer;
-    const char* output;
-    const char* difference;  // a piece of it; "" when they agree
-  } cases[] = {
-      {"3\n-1\n", "3\n-1\n", ""},
-      {"3\n-1\n", "  3 \t-1", ""},
-      {"YES no\n", "yes NO\n", ""},
-      {"3\n-1\n", "3\n1\n", "token 2: expected \"-1\", got \"1\""},
-      {"3\n", "3\n4\n", "token 2: expected the end of output"},
-      {"3\n4\n", "3\n", "token 2: expected \"4\", the output ended"},
-      {"", "", ""},
-  };
-  for (const Case& c : cases) {
-    const std::string d = jury::token_difference(c.answer, c.output);
-    if (std::string(c.difference).empty()) {
-      EXPECT_EQ(d, "") << c.answer << " / " << c.output;
-    } else {
-      EXPECT_NE(d.find(c.difference), std::string::npos) << d;
-    }
-  }
-}
-
 // ---- the hidden prime's output validator, wired to scripted programs ----
 
 TEST(PrimeOutputValidator, JudgesDialoguesInTheValidatorRole) {
   const std::string ov = ck::testing::bin("prime_output_validator");
   if (!fs::exists(ov)) GTEST_SKIP() << "prime_output_validator is not built (no hidden-prime limits yet)";
   const fs::path d = scratch("output_validator");
+  using V = jury::Verdict;
   struct Case {
     const char* input;
     const char* script;  // the program, as a shell script
-    jury::Outcome outcome;
+    V verdict;
     const char* message;  // a piece of judgemessage.txt or of the detail
   } cases[] = {
-      {"1721", "echo '! 1721'", jury::Outcome::accepted, "accepted: x = 1721 found after 0 queries"},
-      {"1721", "echo '? 2 1'; read r; [ \"$r\" = 1 ] && echo '! 1721'", jury::Outcome::accepted, "after 1 query"},
-      {"1721", "echo '! 1723'", jury::Outcome::wrong_answer, "wrong answer: line 1"},
-      {"1721", "echo 'hello'; sleep 5", jury::Outcome::wrong_answer, "malformed line"},
-      {"1721", "true", jury::Outcome::wrong_answer, "no answer"},
-      {"1721", "printf '! 1721'", jury::Outcome::wrong_answer, "the last line has no line feed"},
-      {"1721", "echo '! 1721'; echo '? 2 1'", jury::Outcome::wrong_answer, "output after answer"},
-      {"1721", "echo '! 1721'; exit 3", jury::Outcome::run_time_error, "exit status 3"},
-      {"1721", "while :; do :; done", jury::Outcome::time_limit_exceeded, ""},
+      {"1721", "echo '! 1721'", V::accepted, "accepted: x = 1721 found after 0 queries"},
+      {"1721", "echo '? 2 1'; read r; [ \"$r\" = 1 ] && echo '! 1721'", V::accepted, "after 1 query"},
+      {"1721", "echo '! 1723'", V::wrong_answer, "wrong answer: line 1"},
+      {"1721", "echo 'hello'; sleep 5", V::wrong_answer, "malformed line"},
+      {"1721", "true", V::wrong_answer, "no answer"},
+      {"1721", "printf '! 1721'", V::wrong_answer, "the last line has no line feed"},
+      {"1721", "echo '! 1721'; echo '? 2 1'", V::wrong_answer, "output after answer"},
+      {"1721", "echo '! 1721'; exit 5", V::run_time_error, "exit status 5"},
+      {"1721", "while :; do :; done", V::time_limit_exceeded, ""},
       // The adversary has fixed nothing: an unforced answer is wrong, and names another prime.
-      {"adaptive", "echo '! 2'", jury::Outcome::wrong_answer, "x = 3 (78498 primes fit the replies)"},
-      {"4", "echo '! 2'", jury::Outcome::judge_error, "neither a prime"},
+      {"adaptive", "echo '! 2'", V::wrong_answer, "x = 3 (78498 primes fit the replies)"},
+      {"4", "echo '! 2'", V::judge_error, "neither a prime"},
   };
-  jury::RunLimits lim;
-  lim.time_limit = 2;
-  lim.kill_after = 5;  // room for a loaded machine: only the endless loop reaches it
+  jury::Judge judge;
+  judge.interactive = true;
+  judge.output_validator = {ov};
+  judge.policy.time_limit = 1;
+  judge.scratch = d / "feedback";
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     const fs::path in = d / (std::to_string(++k) + ".in");
     spit(in, std::string(c.input) + "\n");
-    const fs::path feedback = d / ("feedback" + std::to_string(k));
-    fs::create_directories(feedback);
-    const jury::Interaction x = jury::run_interactive({"/bin/sh", "-c", c.script}, {ov}, in, in, feedback, lim);
-    EXPECT_EQ(jury::outcome_name(x.result.outcome), jury::outcome_name(c.outcome)) << x.result.detail;
-    EXPECT_NE((x.judge_message + " | " + x.result.detail).find(c.message), std::string::npos)
-        << x.judge_message << " | " << x.result.detail;
-    if (c.outcome != jury::Outcome::judge_error) {
-      EXPECT_TRUE(x.validator_exit == 42 || x.validator_exit == 43) << x.validator_exit;
-    }
+    spit(d / "empty.ans", "");
+    const std::vector<std::string> program{"/bin/sh", "-c", c.script};
+    const jury::Run r = jury::judge_run(judge, program, in, d / "empty.ans");
+    EXPECT_EQ(jury::verdict_name(r.verdict), jury::verdict_name(c.verdict)) << r.detail;
+    EXPECT_NE((r.message + " | " + r.detail).find(c.message), std::string::npos) << r.message << " | " << r.detail;
   }
 }
 
 // ---- each problem exported and judged ----
 
 // The problem's definition with only the first `k` calls of each group, in its own folder, so
-// that the matrix and the package hold the same small test set.
+// that the matrix and the package hold the same small test set (and only programs whose
+// declared verdicts such a subset keeps).
 fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path& into) {
   YAML::Node y = YAML::LoadFile((ck::testing::source_dir() / id / "problem.yaml").string());
   auto first = [k](const YAML::Node& list) {
@@ -195,10 +172,51 @@ fs::path reduced_definition(const std::string& id, std::size_t k, const fs::path
     for (std::size_t i = 0; i < list.size() && i < k; ++i) out.push_back(list[i]);
     return out;
   };
-  y["tests"]["sample"] = first(y["tests"]["sample"]);
+  // The files the definition names (its submissions, its fixed tests) come along.
+  const fs::path from = ck::testing::source_dir() / id;
+  fs::create_directories(into / id);
+  for (const char* sub : {"submissions", "tests"})
+    if (fs::is_directory(from / sub)) fs::copy(from / sub, into / id / sub, fs::copy_options::recursive);
+  if (y["output_validator"] && y["output_validator"]["source"])
+    y["output_validator"]["source"] = (from / y["output_validator"]["source"].as<std::string>()).lexically_normal().string();
+  // A submission compiled from a source that is declared to fail somewhere is caught by tests
+  // the first k need not hold: it is left out, with the tests' word that they catch it. The
+  // accepted ones stay, so the compiled path is judged too.
+  std::set<std::string> dropped;
+  YAML::Node programs(YAML::NodeType::Map);
+  for (const auto& p : y["programs"]) {
+    const YAML::Node& e = p.second;
+    bool fails = e["expected"].IsSequence() || e["expected"].as<std::string>() != "accepted";
+    if (e["groups"])
+      for (const auto& g : e["groups"]) fails = fails || g.second.IsSequence() || g.second.as<std::string>() != "accepted";
+    if (e["source"] && fails) {
+      dropped.insert(p.first.as<std::string>());
+    } else {
+      programs[p.first] = p.second;
+    }
+  }
+  y["programs"] = programs;
+  auto kept = [&](const YAML::Node& list) {
+    YAML::Node out = first(list);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (!out[i].IsMap() || !out[i]["catches"]) continue;
+      YAML::Node catches(YAML::NodeType::Sequence);
+      for (const auto& c : out[i]["catches"])
+        if (!dropped.count(c.as<std::string>())) catches.push_back(c);
+      if (catches.size() > 0) {
+        out[i]["catches"] = catches;
+      } else {
+        out[i].remove("catches");
+      }
+    }
+    return out;
+  };
+  y["tests"]["sample"] = kept(y["tests"]["sample"]);
   std::vector<std::string> groups;
   for (const auto& g : y["tests"]["groups"]) groups.push_back(g.first.as<std::string>());
-  for (const std::string& g : groups) y["tests"]["groups"][g] = first(y["tests"]["groups"][g]);
+  for (const std::string& g : groups) y["tests"]["groups"][g] = kept(y["tests"]["groups"][g]);
+  if (y["divergences"])
+    for (const std::string& p : dropped) y["divergences"].remove(p);
   YAML::Emitter e;
   e << y;
   const fs::path file = into / id / "problem.yaml";
@@ -227,7 +245,6 @@ Exported export_problem(const std::string& tag, const std::string& id, std::size
     const auto m = jury({"matrix", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--json",
                          x.matrix.string(), "--quick"});
     EXPECT_EQ(m.status.code, 0) << m.out << m.err;
-    args.insert(args.end(), {"--matrix", x.matrix.string()});
   }
   if (zip) args.push_back("--zip");
   const auto r = jury(args);
@@ -295,13 +312,17 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
   const YAML::Node def = YAML::LoadFile(x.definition.string());
 
   // The layout a judging system reads.
-  for (const char* f : {"problem.yaml", "statement/problem.en.md", "submissions/submissions.yaml"})
-    EXPECT_TRUE(fs::is_regular_file(x.package / f)) << f;
+  for (const char* f : {"problem.yaml", "statement/problem.en.md"}) EXPECT_TRUE(fs::is_regular_file(x.package / f)) << f;
+  if (fs::exists(x.package / "submissions/submissions.yaml")) {
+    const YAML::Node rules = YAML::LoadFile((x.package / "submissions/submissions.yaml").string());
+    EXPECT_TRUE(rules.IsMap() && rules.size() > 0) << "a submissions.yaml holds rules, or is not written";
+  }
   const YAML::Node py = YAML::LoadFile((x.package / "problem.yaml").string());
   EXPECT_EQ(py["problem_format_version"].as<std::string>(), "2025-09");
   EXPECT_EQ(py["uuid"].as<std::string>(), def["uuid"].as<std::string>());
   EXPECT_EQ(py["limits"]["memory"].as<long>(), def["memory_mib"].as<long>());
-  EXPECT_TRUE(py["limits"]["time_limit"]) << "the matrix's time limit";
+  EXPECT_DOUBLE_EQ(py["limits"]["time_limit"].as<double>(), def["time_limit"]["seconds"].as<double>());
+  EXPECT_EQ(py["constants"]["stack_mib"].as<long>(), def["stack_mib"] ? def["stack_mib"].as<long>() : def["memory_mib"].as<long>());
   const std::string statement = slurp(x.package / "statement/problem.en.md");
   EXPECT_EQ(statement.find("{{"), std::string::npos) << "limits substituted";
   EXPECT_FALSE(statement.starts_with("# ")) << "no name heading";
@@ -319,11 +340,25 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
     EXPECT_EQ(py["type"].as<std::string>(), "interactive");
     EXPECT_TRUE(fs::exists(x.package / "output_validator" / "output_validator.cpp"));
     EXPECT_TRUE(fs::exists(x.package / "output_validator" / "dialogue.cpp"));
-    const std::string interaction = slurp(x.package / "data/sample/01-example.interaction");
-    EXPECT_TRUE(interaction.starts_with(">? ")) << interaction.substr(0, 40);
-    EXPECT_NE(interaction.find("\n<"), std::string::npos);
-    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.in.download"));
-    EXPECT_TRUE(fs::exists(x.package / "data/sample/01-example.ans.download"));
+    // Every sample carries its dialogue: the definition's hand-written one where it names one.
+    int dialogues = 0;
+    for (const auto& e : fs::directory_iterator(x.package / "data/sample")) {
+      if (e.path().extension() != ".in") continue;
+      const fs::path base = e.path().parent_path() / e.path().stem();
+      const std::string interaction = slurp(base.string() + ".interaction");
+      EXPECT_TRUE(interaction.starts_with(">? ")) << base << ": " << interaction.substr(0, 40);
+      EXPECT_NE(interaction.find("\n<"), std::string::npos) << base;
+      EXPECT_TRUE(fs::exists(base.string() + ".in.download")) << base;
+      EXPECT_TRUE(fs::exists(base.string() + ".ans.download")) << base;
+      ++dialogues;
+    }
+    EXPECT_GT(dialogues, 0);
+    for (const auto& t : def["tests"]["sample"])
+      if (t.IsMap() && t["interaction"]) {
+        const fs::path written = fs::path(x.package / "data/sample") /
+                                 ("01-" + fs::path(t["file"].as<std::string>()).stem().string() + ".interaction");
+        EXPECT_EQ(slurp(written), slurp(ck::testing::source_dir() / id / t["interaction"].as<std::string>())) << written;
+      }
   }
   // No half-written package or archive is left beside it.
   for (const auto& e : fs::directory_iterator(x.dir / "packages"))
@@ -435,7 +470,13 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
        },
        R"(passes/submissions/accepted/vector_sum.cpp: does not compile with g++ -O2 -std=gnu++20: *error*)"},
       {"a time limit off the resolution",
-       [](const fs::path& p) { replace_in(p / "problem.yaml", "  time_resolution: 1.0", "  time_limit: 1.5\n  time_resolution: 1.0"); },
+       [](const fs::path& p) {
+         std::string t = slurp(p / "problem.yaml");
+         const auto at = t.find("  time_limit: ");
+         ASSERT_NE(at, std::string::npos);
+         t.replace(at, t.find('\n', at) - at, "  time_limit: 1.5");
+         spit(p / "problem.yaml", t);
+       },
        R"(passes/problem.yaml: time_limit 1.5 is not a multiple of time_resolution 1)"},
       {"a text file with CRLF line ends",
        [](const fs::path& p) { replace_in(p / "statement/problem.en.md", "\n", "\r\n"); },
@@ -460,26 +501,35 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
 
 TEST(Export, PerGroupRulesAndVerdictFolders) {
   // The folder is the one verdict besides accepted; per-group rules only where verdicts differ.
+  using V = jury::Verdict;
   jury::Expectation e;
-  e.groups["over"] = jury::Verdict::run_time_error;
+  e.groups["over"] = {V::run_time_error};
   const std::vector<std::string> groups{"sample", "small", "over"};
   EXPECT_EQ(jury::verdict_folder(e, groups), "run_time_error");
-  e.groups["huge"] = jury::Verdict::memory_limit_exceeded;  // a run-time error for the package
+  e.groups["huge"] = {V::memory_limit_exceeded};  // a run-time error for the package
   EXPECT_EQ(jury::verdict_folder(e, {"sample", "over", "huge"}), "run_time_error");
-  e.groups["slow"] = jury::Verdict::time_limit_exceeded;
+  e.groups["slow"] = {V::time_limit_exceeded};
   EXPECT_EQ(jury::verdict_folder(e, {"sample", "over", "slow"}), "rejected");
   EXPECT_EQ(jury::verdict_folder(jury::Expectation{}, groups), "accepted");
 
   jury::Definition def;
-  def.sample.calls.push_back({});
-  def.groups = {{"small", {}}, {"over", {}}};
+  def.sample.tests.push_back({});
+  def.groups = {{"small", {}}, {"over", {}}, {"large", {}}};
   jury::Expectation bisect;
-  bisect.groups["over"] = jury::Verdict::run_time_error;
+  bisect.groups["over"] = {V::run_time_error};
   bisect.why = "a fixed table";
-  def.programs = {{"plain", jury::Expectation{}}, {"bisect", bisect}};
-  const std::string y = jury::submissions_yaml(def, {"sample", "small", "over"});
+  jury::Expectation wrong;  // wrong everywhere: its folder says it all
+  wrong.verdicts = {V::wrong_answer};
+  wrong.why = "off by one";
+  jury::Expectation search;  // wrong or too slow on one group
+  search.groups["large"] = {V::wrong_answer, V::time_limit_exceeded};
+  search.why = "exponential";
+  def.programs = {{"plain", jury::Expectation{}}, {"bisect", bisect}, {"wrong", wrong}, {"search", search}};
+  const std::vector<std::string> all{"sample", "small", "over", "large"};
+  const std::string y = jury::submissions_yaml(def, all);
   const YAML::Node n = YAML::Load(y);
   EXPECT_FALSE(n["accepted/plain.cpp"]);
+  EXPECT_FALSE(n["wrong_answer/wrong.cpp"]) << y;
   const YAML::Node b = n["run_time_error/bisect.cpp"];
   ASSERT_TRUE(b) << y;
   EXPECT_EQ(b["sample"]["permitted"].as<std::vector<std::string>>(), std::vector<std::string>{"AC"});
@@ -487,6 +537,14 @@ TEST(Export, PerGroupRulesAndVerdictFolders) {
   EXPECT_EQ(b["secret/over"]["permitted"].as<std::vector<std::string>>(), (std::vector<std::string>{"AC", "RTE"}));
   EXPECT_EQ(b["secret/over"]["required"].as<std::vector<std::string>>(), std::vector<std::string>{"RTE"});
   EXPECT_NE(y.find("# a fixed table"), std::string::npos);
+  const YAML::Node s = n["rejected/search.cpp"];
+  ASSERT_TRUE(s) << y;
+  EXPECT_EQ(s["secret/large"]["permitted"].as<std::vector<std::string>>(), (std::vector<std::string>{"AC", "WA", "TLE"}));
+  EXPECT_EQ(s["secret/large"]["required"].as<std::vector<std::string>>(), (std::vector<std::string>{"WA", "TLE"}));
+
+  // Nothing to say: no file.
+  def.programs = {{"plain", jury::Expectation{}}, {"wrong", wrong}};
+  EXPECT_EQ(jury::submissions_yaml(def, all), "");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "shrink.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <climits>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -10,17 +14,21 @@ namespace {
 
 class Shrinker {
  public:
-  Shrinker(const Format& format, const std::function<bool(const std::string&)>& keep) : format_(format), keep_(keep) {}
+  Shrinker(const Format& format, const std::function<bool(const std::string&)>& keep, const ShrinkWatch& watch)
+      : format_(format), keep_(keep), watch_(watch) {}
 
   // Whether the file, written out, is still valid and failing; when it is, it becomes the best.
   bool accept(const TestFile& candidate) {
     const auto text = format_.print(candidate);
     if (!text || *text == best_text_) return false;
     ++result_.tries;
-    if (!keep_(*text)) return false;
-    ++result_.steps;
-    best_text_ = *text;
-    return true;
+    const bool kept = keep_(*text);
+    if (kept) {
+      ++result_.steps;
+      best_text_ = *text;
+    }
+    if (watch_) watch_({result_.tries, result_.steps, best_text_.size()});
+    return kept;
   }
 
   // ddmin over a list: removes chunks (halves, quarters, ... single items) while the rest still
@@ -69,48 +77,52 @@ class Shrinker {
         format_.tidy(file.cases[c]);
         if (format_.item_step() == 2) progress |= remove_pairs(file, c);
       }
-      if (format_.values_shrink()) progress |= lower_values(file);
+      progress |= lower_values(file);
     }
     result_.input = best_text_;
     return result_;
   }
 
  private:
-  // Each value toward zero: 0, then 1 (or -1), then half; when half is too far, a bisection
-  // between half and the value finds the smallest magnitude that still fails, so a value of
-  // two billion costs some thirty tries, not two billion.
+  // Each value toward zero: the case's other values first, then the items' values in the
+  // columns that may be lowered.
   bool lower_values(TestFile& file) {
     bool any = false;
-    for (auto& c : file.cases)
+    for (auto& c : file.cases) {
+      for (long long& v : c.fixed) any = lower(file, v) || any;
       for (auto& item : c.items)
-        for (long long& v : item) {
-          const long long was = v;
-          for (long long to : {0LL, v > 0 ? 1LL : -1LL}) {
-            if (to == v || magnitude(to) >= magnitude(v)) continue;
-            v = to;
-            if (accept(file)) break;
-            v = was;
-          }
-          if (v != was) {
-            any = true;
-            continue;
-          }
-          // v keeps failing; search the magnitudes below it, |v| / 2 first.
-          long long lo = magnitude(v) / 2, hi = magnitude(v);  // lo: not yet known to fail
-          const long long sign = v > 0 ? 1 : -1;
-          while (lo < hi) {
-            const long long mid = lo + (hi - lo) / 2;
-            v = sign * mid;
-            if (mid != hi && accept(file)) {
-              hi = mid;
-            } else {
-              lo = mid + 1;
-            }
-            v = sign * hi;
-          }
-          any = any || v != was;
-        }
+        for (std::size_t j = 0; j < item.size(); ++j)
+          if (format_.lowers(j)) any = lower(file, item[j]) || any;
+    }
     return any;
+  }
+  // One value of `file`, lowered in place as far as it keeps failing: 0, then 1 (or -1), then
+  // half; when half is too far, a bisection between half and the value finds the smallest
+  // magnitude that still fails, so a value of two billion costs some thirty tries, not two
+  // billion.
+  bool lower(TestFile& file, long long& v) {
+    const long long was = v;
+    for (long long to : {0LL, v > 0 ? 1LL : -1LL}) {
+      if (to == v || magnitude(to) >= magnitude(v)) continue;
+      v = to;
+      if (accept(file)) return true;
+      v = was;
+    }
+    // v keeps failing; search the magnitudes below it, |v| / 2 first.
+    long long lo = magnitude(v) / 2, hi = magnitude(v);  // lo: not yet known to fail
+    const long long sign = v > 0 ? 1 : -1;
+    while (lo < hi) {
+      const long long mid = lo + (hi - lo) / 2;
+      v = sign * mid;
+      if (mid != hi && accept(file)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+      v = sign * hi;
+    }
+    if (hi == magnitude(was)) v = was;  // nothing smaller fails (and -2^63 stays itself)
+    return v != was;
   }
   // Each case on its own, the smallest first: a small case that fails by itself is a better
   // start than whichever case ddmin happens to keep.
@@ -150,18 +162,47 @@ class Shrinker {
     }
     return any;
   }
-  static long long magnitude(long long v) { return v < 0 ? -v : v; }
+  // |v|, as far as it fits: -2^63 counts as 2^63 - 1, so it is still lowered toward zero.
+  static long long magnitude(long long v) { return v >= 0 ? v : v == LLONG_MIN ? LLONG_MAX : -v; }
 
   const Format& format_;
   const std::function<bool(const std::string&)>& keep_;
+  const ShrinkWatch& watch_;
   std::string best_text_;
   Shrunk result_;
 };
 
 }  // namespace
 
-Shrunk shrink(const Format& format, const std::string& input, const std::function<bool(const std::string&)>& keep) {
-  return Shrinker(format, keep).run(input);
+Shrunk shrink(const Format& format, const std::string& input, const std::function<bool(const std::string&)>& keep,
+              const ShrinkWatch& watch) {
+  return Shrinker(format, keep, watch).run(input);
+}
+
+ShrinkMeter::ShrinkMeter(std::ostream& out, bool redraw, std::size_t original_bytes, Clock::time_point start)
+    : out_(out), redraw_(redraw), original_(original_bytes), start_(start), last_(start), last_bytes_(original_bytes) {}
+
+ShrinkMeter::~ShrinkMeter() {
+  if (drawn_) out_ << "\r\033[K" << std::flush;
+}
+
+void ShrinkMeter::see(const ShrinkProgress& p, Clock::time_point now) {
+  const double since = std::chrono::duration<double>(now - last_).count();
+  const std::string text =
+      fmt::format("shrinking: {} candidates tried, {} kept, {} of {} bytes left, {:.1f} s", p.tries, p.steps, p.bytes,
+                  original_, std::chrono::duration<double>(now - start_).count());
+  if (redraw_) {
+    if (since < 0.1 && drawn_) return;
+    out_ << "\r" << text << "\033[K" << std::flush;
+    drawn_ = true;
+  } else {
+    // A tenth of the original bytes gone since the last line, in whole bytes (at least one).
+    const std::size_t tenth = std::max<std::size_t>(original_ / 10, 1);
+    if (since < 10 || last_bytes_ < p.bytes + tenth) return;
+    out_ << text << "\n" << std::flush;
+    last_bytes_ = p.bytes;
+  }
+  last_ = now;
 }
 
 }  // namespace jury

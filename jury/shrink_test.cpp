@@ -1,24 +1,33 @@
 // The shrinker on planted faults: from a large random failing file it must reach the least
-// failing input each fault has. Validity here is the problems' rules checked in process
-// (values 1..n, a tree, costs within the limits), so the test needs no built program; the
-// stress command uses the real validators.
+// failing input each fault has, seeing the file through the layout the problem declares in
+// its problem.yaml. Validity here is the problems' rules checked in process (values 1..n, a
+// tree, costs within the limits), so the test needs no built program; the stress command uses
+// the real validators. Also: the layouts read and write their files, and the progress meter.
 #include "shrink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "test_format.h"
+#include "definition.h"
+#include "input_layout.h"
 
 namespace {
 
 using jury::TestCase;
 using jury::TestFile;
+
+// The format of a problem of the repository, from its declared layout.
+std::unique_ptr<jury::Format> format_of(const std::string& id) {
+  return jury::format_for(jury::load_definition(std::filesystem::path(CK_SOURCE_DIR) / id / "problem.yaml"));
+}
 
 // --- pass counting: a literal simulation, and its planted faults -----------------------------
 enum class PassFault { none, collects_below_limit, never_minus_one, equal_counts_as_short };
@@ -144,7 +153,7 @@ struct PassCase {
 class ShrinkPasses : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(ShrinkPasses, ReachesTheLeastFailingInput) {
-  const auto format = jury::format_for("passes");
+  const auto format = format_of("passes");
   const PassFault fault = GetParam().fault;
   auto answer = [](PassFault f) {
     return std::function<long long(const TestCase&)>([f](const TestCase& c) {
@@ -171,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shrink, OverflowOf32BitsEndsWithOneTestOfOnePair) {
-  const auto format = jury::format_for("pair_split");
+  const auto format = format_of("pair_split");
   const auto keep = differs(*format, pairs_valid, std::function<long long(const TestCase&)>([](const TestCase& c) {
                               return least_total(c, false);
                             }),
@@ -198,7 +207,7 @@ TEST(Shrink, OverflowOf32BitsEndsWithOneTestOfOnePair) {
 }
 
 TEST(Shrink, TreeMeasuredFromVertexOneEndsWithTheSixVertexCase) {
-  const auto format = jury::format_for("tree_tour");
+  const auto format = format_of("tree_tour");
   const auto keep =
       differs(*format, tree_valid, std::function<long long(const TestCase&)>([](const TestCase& c) { return tour(c, false); }),
               std::function<long long(const TestCase&)>([](const TestCase& c) { return tour(c, true); }));
@@ -216,24 +225,142 @@ TEST(Shrink, TreeMeasuredFromVertexOneEndsWithTheSixVertexCase) {
   EXPECT_EQ(f->cases[0].items.size(), 5u) << s.input;  // n = 6: the least tree where it shows
 }
 
-TEST(TestFormat, ReadsAndWritesTheCanonicalLayouts) {
-  const auto passes_format = jury::format_for("passes");
+TEST(InputLayout, ReadsAndWritesTheCanonicalLayouts) {
+  const auto passes_format = format_of("passes");
   const std::string p = "2\n3\n3 1 2\n1\n1\n";
   ASSERT_TRUE(passes_format->parse(p));
   EXPECT_EQ(passes_format->print(*passes_format->parse(p)), p);
-  EXPECT_FALSE(passes_format->parse("2\n3\n3 1\n"));  // ends inside a test
-  const auto pairs = jury::format_for("pair_split");
+  EXPECT_FALSE(passes_format->parse("2\n3\n3 1\n"));      // ends inside a test
+  EXPECT_FALSE(passes_format->parse("1\n2\n1 1\n1\n"));  // something after the last test
+  EXPECT_FALSE(passes_format->parse("1\n-1\n"));           // no length -1
+  EXPECT_FALSE(passes_format->parse("1\n9223372036854775807\n1\n"));  // more values than the file has
+  TestCase shorter = passes_format->parse(p)->cases[0];
+  shorter.items.pop_back();  // 3 1: the 3 is above the new n
+  passes_format->tidy(shorter);
+  EXPECT_EQ(shorter.items, (std::vector<std::vector<long long>>{{2}, {1}}));
+
+  const auto pairs = format_of("pair_split");
   const std::string q = "1\n2\n3 1 4 1\n5 9 2 6\n";
   EXPECT_EQ(pairs->print(*pairs->parse(q)), q);
+  EXPECT_EQ(pairs->parse(q)->cases[0].items[1], (std::vector<long long>{1, 9}));  // a column of the two lines
   TestFile odd = *pairs->parse(q);
   odd.cases[0].items.pop_back();
   EXPECT_FALSE(pairs->print(odd));  // 3 items cannot be written
+  EXPECT_EQ(pairs->item_step(), 2u);
   EXPECT_EQ(pairs->values(pairs->parse(q)->cases[0], "n"), std::vector<long long>{2});
-  const auto trees = jury::format_for("tree_tour");
-  TestCase c{{{5, 9}, {9, 2}}};
+  EXPECT_EQ(pairs->values(pairs->parse(q)->cases[0], "cost").size(), 8u);
+
+  const auto trees = format_of("tree_tour");
+  const std::string r = "2\n1\n3\n1 2\n3 2\n";
+  EXPECT_EQ(trees->print(*trees->parse(r)), r);  // n = 1 has no edge line
+  TestCase c{{{5, 9}, {9, 2}}, {}};
   trees->tidy(c);
   EXPECT_EQ(c.items, (std::vector<std::vector<long long>>{{2, 3}, {3, 1}}));
-  EXPECT_EQ(jury::format_for("prime_guess"), nullptr);
+  EXPECT_FALSE(trees->lowers(0));
+  EXPECT_FALSE(trees->lowers(1));
+
+  // One case per file, a value that is no size, and a word the shrinker cannot hold.
+  const auto primes = format_of("prime_guess");
+  ASSERT_TRUE(primes->parse("1721\n"));
+  EXPECT_EQ(primes->parse("1721\n")->cases[0].fixed, std::vector<long long>{1721});
+  EXPECT_EQ(primes->print(*primes->parse("1721\n")), "1721\n");
+  EXPECT_EQ(primes->values(primes->parse("1721\n")->cases[0], "x"), std::vector<long long>{1721});
+  EXPECT_FALSE(primes->parse("adaptive\n"));
+  EXPECT_FALSE(primes->parse("2\n3\n"));
+}
+
+// A layout none of the problems has: a size beside another single value, a line of a fixed
+// count of values, and lines of two values per item.
+TEST(InputLayout, FixedValuesAndLinesOfSeveralValues) {
+  jury::Definition d;
+  const auto bound = [](std::string name, std::optional<long long> lo, std::string hi_ref) {
+    jury::Bound b;
+    b.name = std::move(name);
+    if (lo) b.min = jury::BoundEnd{lo, ""};
+    b.max = jury::BoundEnd{std::nullopt, std::move(hi_ref)};
+    return b;
+  };
+  d.limits = {bound("n", 0, "k"), bound("k", 1, "n"), bound("w", 0, "k"), bound("a", 1, "n"), bound("b", 1, "k")};
+  jury::InputLayout l;
+  jury::LayoutLine sizes, weights, pairs;
+  sizes.names = {"n", "k"};
+  weights.kind = jury::LayoutLine::Kind::list;
+  weights.names = {"w"};
+  weights.length = {0, 3, "", "3"};
+  pairs.kind = jury::LayoutLine::Kind::lines;
+  pairs.names = {"a", "b"};
+  pairs.length = {1, 0, "n", "n"};
+  l.lines = {sizes, weights, pairs};
+  d.input = l;
+  const jury::Format f(d);
+  const std::string text = "3 9\n4 5 6\n1 7\n3 8\n2 9\n";
+  const auto file = f.parse(text);
+  ASSERT_TRUE(file);
+  const TestCase& c = file->cases.at(0);
+  EXPECT_EQ(c.fixed, (std::vector<long long>{9, 4, 5, 6}));
+  EXPECT_EQ(c.items, (std::vector<std::vector<long long>>{{1, 7}, {3, 8}, {2, 9}}));
+  EXPECT_EQ(f.print(*file), text);
+  EXPECT_EQ(f.values(c, "n"), std::vector<long long>{3});
+  EXPECT_EQ(f.values(c, "w"), (std::vector<long long>{4, 5, 6}));
+  EXPECT_EQ(f.values(c, "b"), (std::vector<long long>{7, 8, 9}));
+  EXPECT_TRUE(f.lowers(0));
+  TestCase fewer = c;
+  fewer.items.erase(fewer.items.begin());  // n = 2: a = 3 is lowered to it, b (at most k) is not
+  f.tidy(fewer);
+  EXPECT_EQ(fewer.items, (std::vector<std::vector<long long>>{{2, 8}, {2, 9}}));
+  EXPECT_EQ(f.print(TestFile{{fewer}}), "2 9\n4 5 6\n2 8\n2 9\n");
+  EXPECT_FALSE(f.parse("3 9\n4 5\n"));  // the fixed count of values not there
+  TestCase short_fixed = c;
+  short_fixed.fixed.pop_back();
+  EXPECT_FALSE(f.print(TestFile{{short_fixed}}));
+  EXPECT_FALSE(f.print(TestFile{{c, c}}));  // one case per file
+}
+
+TEST(InputLayout, ADefinitionWithoutALayoutHasNoFormat) {
+  jury::Definition d;
+  EXPECT_EQ(jury::format_for(d), nullptr);
+}
+
+// The meter off a terminal: a line only when 10 s have passed and another tenth of the bytes
+// is gone, each line with the elapsed time; on a terminal one line redrawn and cleared.
+TEST(ShrinkMeter, PrintsLinesRarelyOffATerminalAndRedrawsOnOne) {
+  using namespace std::chrono_literals;
+  const auto t0 = jury::ShrinkMeter::Clock::time_point{};
+  std::ostringstream lines;
+  {
+    jury::ShrinkMeter m(lines, false, 1000, t0);
+    m.see({1, 1, 500}, t0 + 1s);    // half gone, but after 1 s: nothing
+    m.see({40, 9, 450}, t0 + 11s);  // a line
+    m.see({41, 9, 440}, t0 + 30s);  // only 1 % more gone: nothing
+    m.see({90, 20, 300}, t0 + 31s);  // a line
+    m.see({95, 21, 100}, t0 + 35s);  // 4 s after the last: nothing
+  }
+  EXPECT_EQ(lines.str(),
+            "shrinking: 40 candidates tried, 9 kept, 450 of 1000 bytes left, 11.0 s\n"
+            "shrinking: 90 candidates tried, 20 kept, 300 of 1000 bytes left, 31.0 s\n");
+  std::ostringstream screen;
+  {
+    jury::ShrinkMeter m(screen, true, 100, t0);
+    m.see({1, 0, 100}, t0 + 1s);
+    m.see({2, 1, 90}, t0 + 1s + 50ms);  // within a tenth of a second: not redrawn
+    m.see({3, 2, 80}, t0 + 2s);
+  }
+  EXPECT_EQ(screen.str(),
+            "\rshrinking: 1 candidates tried, 0 kept, 100 of 100 bytes left, 1.0 s\033[K"
+            "\rshrinking: 3 candidates tried, 2 kept, 80 of 100 bytes left, 2.0 s\033[K\r\033[K");
+}
+
+// The shrinker tells its watcher of every candidate, the last report matching the result.
+TEST(Shrink, TellsTheWatcherOfEveryCandidate) {
+  const auto format = format_of("passes");
+  const std::string input = "3\n2\n1 2\n3\n1 1 1\n1\n1\n";
+  const auto keep = [&](const std::string& text) { return text.find("1 1") != std::string::npos; };
+  std::vector<jury::ShrinkProgress> seen;
+  const jury::Shrunk s = jury::shrink(*format, input, keep, [&](const jury::ShrinkProgress& p) { seen.push_back(p); });
+  ASSERT_EQ(seen.size(), s.tries);
+  EXPECT_EQ(seen.back().steps, s.steps);
+  EXPECT_EQ(seen.back().bytes, s.input.size());
+  EXPECT_EQ(s.input, "1\n2\n1 1\n");
 }
 
 }  // namespace

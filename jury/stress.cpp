@@ -6,10 +6,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "files.h"
 #include "judge_run.h"
-#include "matrix.h"
+#include "judging.h"
 #include "process.h"
-#include "shrink.h"
+#include "programs.h"
 
 namespace jury {
 namespace {
@@ -41,9 +42,21 @@ void StressMemo::keep(long k, const Round& r) {
 
 StressEngine::StressEngine(const Definition& def, const Places& places, StressSettings settings,
                            std::shared_ptr<StressMemo> memo)
-    : def_(def), places_(places), settings_(settings), format_(format_for(def.id)), memo_(std::move(memo)) {}
+    : def_(def),
+      places_(places),
+      settings_(settings),
+      format_(format_for(def)),
+      memo_(std::move(memo)) {}
 
-Subject StressEngine::built(const std::string& program) const { return {program, {path(program)}}; }
+const std::vector<std::string>& StressEngine::reference() const {
+  std::lock_guard lock(reference_mutex_);
+  if (reference_.empty()) reference_ = program_command(def_, places_, def_.reference);
+  return reference_;
+}
+
+Subject StressEngine::subject(const std::string& program) const {
+  return {program, program_command(def_, places_, program)};
+}
 
 StressOutcome StressEngine::run(const std::vector<std::string>& argv, const std::string& input) const {
   ck::RunOptions options;
@@ -108,7 +121,7 @@ std::optional<std::string> StressEngine::judged(const std::string& program, cons
   if (!format_) {
     // Without a layout there are no test cases to hold against domains: whole outputs compared.
     if (!got.ok) return got.why;
-    if (const auto d = compare_tokens(got.out, ref.out)) return program + " differs from the reference: " + *d;
+    if (const auto d = token_difference(got.out, ref.out)) return program + " differs from the reference: " + *d;
     return std::nullopt;
   }
   const auto file = format_->parse(input);
@@ -125,7 +138,7 @@ std::optional<std::string> StressEngine::judged(const std::string& program, cons
   for (std::size_t k = 0; k < file->cases.size(); ++k) {
     const std::string mine = k < got_lines.size() ? got_lines[k] : std::string("(no line)");
     const std::string theirs = k < ref_lines.size() ? ref_lines[k] : std::string("(no line)");
-    if (compare_tokens(mine, theirs) && (hunting || inside(program, file->cases[k], ref_lines, k)))
+    if (token_difference(mine, theirs) && (hunting || inside(program, file->cases[k], ref_lines, k)))
       return fmt::format("test case {}: {} answers {}, the reference {}", k + 1, program, mine, theirs);
   }
   if (got_lines.size() > file->cases.size()) return std::string("more answer lines than test cases");
@@ -155,9 +168,9 @@ StressEngine::Round StressEngine::round(long k) const {
   if (!valid(r.input))
     throw std::runtime_error("generator call '" + call.text + "' with seed=" + std::to_string(seed) +
                              " made a file the validator rejects");
-  r.reference = run({path(def_.reference)}, r.input);
+  r.reference = run(reference(), r.input);
   // Still running at the timeout: on a busy machine the run may have been starved. Once more.
-  if (!r.reference.ok && r.reference.why.starts_with("still running")) r.reference = run({path(def_.reference)}, r.input);
+  if (!r.reference.ok && r.reference.why.starts_with("still running")) r.reference = run(reference(), r.input);
   if (!r.reference.ok)
     throw std::runtime_error("the reference " + def_.reference + " failed on '" + call.text + "' with seed=" +
                              std::to_string(seed) + ": " + r.reference.why);
@@ -192,20 +205,21 @@ StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, 
   return result;
 }
 
-ShrinkReport StressEngine::shrink(const Subject& s, const std::string& input, bool hunting) const {
+ShrinkReport StressEngine::shrink(const Subject& s, const std::string& input, bool hunting,
+                                  const ShrinkWatch& watch) const {
   const auto keep = [&](const std::string& text) {
     if (!valid(text)) return false;
-    const StressOutcome ref = run({path(def_.reference)}, text);
+    const StressOutcome ref = run(reference(), text);
     return ref.ok && judged(s.name, text, ref, run(s.argv, text), hunting).has_value();
   };
   const auto t0 = Clock::now();
-  const Shrunk shrunk = jury::shrink(*format_, input, keep);
+  const Shrunk shrunk = jury::shrink(*format_, input, keep, watch);
   return {shrunk.input, shrunk.steps, shrunk.tries, since(t0)};
 }
 
 Replay StressEngine::replay(const Subject& s, const std::string& input, bool hunting) const {
   Replay r;
-  r.reference = run({path(def_.reference)}, input);
+  r.reference = run(reference(), input);
   for (int attempt = 0; attempt < 50 && !r.why; ++attempt) {
     r.program = run(s.argv, input);
     r.why = judged(s.name, input, r.reference, r.program, hunting);

@@ -7,14 +7,15 @@
 // on it. A program fails a round when it crashes, runs out of time, or answers a test case
 // differently from the reference while the case lies inside the program's declared
 // `divergences:` domain; when hunting, any difference counts. The failing file is then shrunk
-// (cases, items, values; shrink.h), every step validated and run again. A problem without a
-// test layout (test_format.h) compares whole outputs and cannot shrink.
+// (cases, items, values; shrink.h) through the declared input layout, every step validated and
+// run again. A problem without a layout compares whole outputs and cannot shrink.
 //
 // The interactive problem: the judge's sweep over a range of primes (prime_judge --primes
 // A..B --json) and its adversary (--adaptive), for each program.
 //
 // A program is a Subject: the name it is declared under (its divergences, the messages) and
-// the argv that starts it, a built program of bin/ or any other binary (a mutant).
+// the argv that starts it: a program of the definition (built in bin/, or compiled from its
+// source), or any other binary (a mutant). The reference is the definition's.
 // Tested by stress_test (through `jury stress`) and mutate_test (through `jury mutate`).
 #pragma once
 
@@ -32,8 +33,9 @@
 #include <vector>
 
 #include "definition.h"
-#include "support.h"
-#include "test_format.h"
+#include "input_layout.h"
+#include "places.h"
+#include "shrink.h"
 
 namespace jury {
 
@@ -129,14 +131,14 @@ class StressEngine {
   bool has_layout() const { return format_ != nullptr; }
   // Whether tell_apart can try: a batch problem needs its `stress:` calls.
   bool can_stress() const { return def_.type == "interactive" || !def_.stress.empty(); }
-  // A built program of bin/.
-  Subject built(const std::string& program) const;
+  // A program of the definition, as the jury runs it (programs.h).
+  Subject subject(const std::string& program) const;
 
   // Batch: rounds from `first` on until one subject fails, `count` rounds are run (when > 0)
   // or `seconds` have passed (when count is 0). `tick(round, elapsed)` is called before each.
   StressRun search(std::span<const Subject> subjects, bool hunting, long count, double seconds,
                    const std::function<void(long, double)>& tick = {}, long first = 0) const;
-  ShrinkReport shrink(const Subject& s, const std::string& input, bool hunting) const;
+  ShrinkReport shrink(const Subject& s, const std::string& input, bool hunting, const ShrinkWatch& watch = {}) const;
   // A program whose runs differ (its coins come from the system) may need more than one run to
   // show the fault again: up to 50 runs, and the one that shows it is kept.
   Replay replay(const Subject& s, const std::string& input, bool hunting) const;
@@ -156,6 +158,7 @@ class StressEngine {
 
  private:
   using Round = StressMemo::Round;
+  const std::vector<std::string>& reference() const;
   StressOutcome run(const std::vector<std::string>& argv, const std::string& input) const;
   bool valid(const std::string& input) const;
   bool inside(const std::string& program, const TestCase& c, const std::vector<std::string>& ref_lines,
@@ -170,6 +173,8 @@ class StressEngine {
   Places places_;
   StressSettings settings_;
   std::unique_ptr<Format> format_;
+  mutable std::mutex reference_mutex_;
+  mutable std::vector<std::string> reference_;  // the reference's command, once it is needed
   std::shared_ptr<StressMemo> memo_;
 };
 

@@ -70,7 +70,9 @@ TEST(Stress, AgreeingModeFindsNothingOutsideTheDeclaredDivergences) {
 TEST(Stress, BadRequestsEndWithOneLine) {
   // A definition without stress calls: a copy of a problem's definition with them cut off.
   const fs::path dir = fs::temp_directory_path() / "jury_stress_test" / "pair_split";
+  fs::remove_all(dir);
   fs::create_directories(dir);
+  fs::copy(ck::testing::source_dir() / "pair_split" / "submissions", dir / "submissions");  // the compiled programs
   {
     std::ifstream in(ck::testing::source_dir() / "pair_split" / "problem.yaml");
     std::ofstream out(dir / "problem.yaml");

@@ -1,8 +1,10 @@
 // The four programs against an oracle on seeded random inputs, and the table program
-// against a model of its plain loop on costs of any sign and size.
+// against a model of its plain loop on costs of any sign and size: on AVX2 and on its pass
+// without AVX2, also under an emulated processor without AVX2 (qemu-x86_64, where installed).
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,17 @@ TEST(PairSplitOracle, SortedIsTheLeastTotalModulo32BitsWhileNoKeyWraps) {
   }
 }
 
+// The table program built to take its pass without AVX2 whatever the processor has.
+constexpr std::string_view kTableScalar = "pair_split_table_scalar";
+
+// Both passes of the table program: the program itself (AVX2 on a processor that has it) and
+// the build held to the pass without AVX2.
 void expect_plain_loop(const std::vector<Case>& cases) {
-  const std::vector<std::string> got = answers(kTable, cases);
-  for (std::size_t k = 0; k < cases.size(); ++k) {
-    ASSERT_EQ(got[k], std::to_string(plain_loop(cases[k]))) << "case " << k << " n=" << cases[k].n();
+  for (std::string_view program : {kTable, kTableScalar}) {
+    const std::vector<std::string> got = answers(program, cases);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      ASSERT_EQ(got[k], std::to_string(plain_loop(cases[k]))) << program << " case " << k << " n=" << cases[k].n();
+    }
   }
 }
 
@@ -101,6 +110,35 @@ TEST(PairSplitTable, EqualsThePlainLoopOnAnyCostsForThousandsOfItems) {
   for (i64 n = base; n < base + 4; ++n) cases.push_back(wild_case(gen, n));
   cases.push_back(random_case(gen, base, 0, 2147483647));
   expect_plain_loop(cases);
+}
+
+// The program itself, not the test build, on a processor without AVX2: qemu's Sandy Bridge has
+// AVX but not AVX2, so only a check of AVX2 itself, made before any AVX2 instruction, keeps the
+// program from dying of SIGILL there. Every count n mod 4 and a few hundred items.
+TEST(PairSplitTable, AnswersOnAnEmulatedProcessorWithoutAvx2) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "a sanitized program does not run under qemu-x86_64 (its shadow memory)";
+  std::mt19937_64 gen(33);
+  std::vector<Case> cases;
+  for (i64 n = 0; n <= 9; ++n) cases.push_back(wild_case(gen, n));
+  cases.push_back(wild_case(gen, 301));
+  ck::RunOptions options = ck::testing::program_options();
+  options.timeout = std::chrono::seconds(300);
+  const std::string argv[] = {"qemu-x86_64", "-cpu", "SandyBridge", ck::testing::bin(kTable)};
+  ck::RunResult r;
+  try {
+    r = ck::run(argv, input_of(cases), options);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no emulator (Debian: qemu-user): " << e.what();
+  }
+  ASSERT_TRUE(r.status.success()) << r.status.describe() << "\n" << r.err;
+  std::istringstream out(r.out);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    std::string line;
+    ASSERT_TRUE(std::getline(out, line)) << "no answer for case " << k;
+    EXPECT_EQ(line, std::to_string(plain_loop(cases[k]))) << "case " << k << " n=" << cases[k].n();
+  }
+  std::string rest;
+  EXPECT_FALSE(std::getline(out, rest)) << "more lines than cases: " << rest;
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 // The fill value 0x3F3F3F3F3F3F3F3F marks an unreached count and enters every minimum like a
 // total; sums wrap as 64-bit two's complement and compare signed.
 // Cost: 2n passes over n+1 counts, O(n^2) time, two fixed rows, no allocation.
-// The pass runs on AVX2, four counts per step; it works in place on row 0 from the top count
-// down, which gives every entry the plain loop gives (row 1 keeps the fill value in counts
-// 0..n and the scratch entry n+1 as the plain loop leaves them). Built with PLAIN_LOOP
-// defined it runs the plain two-row loop instead: the benchmark's scalar reference.
-// Tested by pair_split_test against a plain-loop model on random costs of any sign and size.
+// The pass works in place on row 0 from the top count down, which gives every entry the plain
+// loop gives (row 1 keeps the fill value in counts 0..n and the scratch entry n+1 as the plain
+// loop leaves them). It runs on AVX2, four counts per step, when the processor has AVX2, and
+// otherwise one count per step with the same arithmetic, so a processor without AVX2 gets the
+// same answers. Built with PLAIN_LOOP defined it runs the plain two-row loop instead: the
+// benchmark's scalar reference; built with SCALAR_PASS defined it takes the one-count pass
+// whatever the processor has: the tests' way to reach that pass on a processor with AVX2.
+// Tested by pair_split_test against a plain-loop model on random costs of any sign and size,
+// in both passes, and under an emulated processor without AVX2 where qemu-x86_64 is at hand.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +22,9 @@
 #include <immintrin.h>
 #endif
 
-// The vectorised pass and its caller are compiled for AVX2 whatever the compiler's flags, so
-// the program builds with a plain compile command; the rest stays generic. The plain loop is
+// The vectorised pass and its loop over the items are compiled for AVX2 whatever the
+// compiler's flags, so the program builds with a plain compile command; the rest stays
+// generic, so no AVX2 instruction runs unless body() found AVX2 at its start. The plain loop is
 // the scalar reference and gets no target.
 #ifdef PLAIN_LOOP
 #define AVX2_CODE
@@ -38,6 +43,7 @@ static constexpr i64 kMaxN = 100098;  // the update for count n writes entry n+1
 static constexpr const char* kName = "pair_split_table";
 
 static i64 n;
+static bool avx2;  // whether the processor runs AVX2 instructions, found once at the start
 static i64 arr[200200], brr[200200];
 static i64 dp[2][100100];  // row 0 the current row, row 1 the next row
 
@@ -56,12 +62,26 @@ static void step(i64 a, i64 b) {
   for (i64 j = 0; j <= n; ++j) cur[j] = nxt[j];
   for (i64 j = 0; j <= n; ++j) nxt[j] = kFill;
 }
+
+static void steps() {
+  for (i64 i = 0; i < 2 * n; ++i) step(arr[i], brr[i]);
+}
 #else
 // After the plain loop's step the next row is all fill again, so entry j of the new current
 // row is min(fill, cur[j] + b, cur[j-1] + a). Going from count n down, cur[j-1] is still the
 // old value when count j is written, so the row is updated in place. The scratch entry takes
-// the one minimum it gets in the plain loop.
-AVX2_CODE static void step(i64 a, i64 b) {
+// the one minimum it gets in the plain loop. One count per step: the pass without AVX2.
+static void step_scalar(i64 a, i64 b) {
+  i64* cur = dp[0];
+  dp[1][n + 1] = min(dp[1][n + 1], add(cur[n], a));
+  for (i64 j = n; j >= 1; --j) cur[j] = min(min(kFill, add(cur[j], b)), add(cur[j - 1], a));
+  cur[0] = min(kFill, add(cur[0], b));
+}
+
+// The same pass on AVX2: four counts per step while four remain above count 0, then two, then
+// one, each minimum taken as in step_scalar (the fill value first, then cur[j] + b, then
+// cur[j-1] + a, signed).
+AVX2_CODE static void step_avx2(i64 a, i64 b) {
   i64* cur = dp[0];
   dp[1][n + 1] = min(dp[1][n + 1], add(cur[n], a));
   const __m256i va = _mm256_set1_epi64x(a), vb = _mm256_set1_epi64x(b), vf = _mm256_set1_epi64x(kFill);
@@ -87,20 +107,43 @@ AVX2_CODE static void step(i64 a, i64 b) {
   }
   cur[0] = min(kFill, add(cur[0], b));
 }
+
+AVX2_CODE static void steps_avx2() {
+  for (i64 i = 0; i < 2 * n; ++i) step_avx2(arr[i], brr[i]);
+}
+
+static void steps() {
+  if (avx2) {
+    steps_avx2();
+  } else {
+    for (i64 i = 0; i < 2 * n; ++i) step_scalar(arr[i], brr[i]);
+  }
+}
 #endif
 
-AVX2_CODE static void build() {
+static void build() {
   // The fill value is the byte 0x3F in every byte of an entry.
   std::memset(dp[0], 0x3F, sizeof(i64) * static_cast<std::size_t>(n + 1));
   std::memset(dp[1], 0x3F, sizeof(i64) * static_cast<std::size_t>(n + 1));
   dp[0][0] = 0;
   if (2 * n <= 0) return;
-  for (i64 i = 0; i < 2 * n; ++i) step(arr[i], brr[i]);
+  steps();
 }
 
 static i64 solve() { return dp[0][n]; }
 
+// Whether AVX2 instructions run here: the processor has them and the system keeps their
+// registers (the compiler's check covers both).
+static bool has_avx2() {
+#if defined(SCALAR_PASS) || defined(PLAIN_LOOP)
+  return false;
+#else
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+
 static int body() {
+  avx2 = has_avx2();
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
   const i64 t = ck::read_test_count<i64>(kName);

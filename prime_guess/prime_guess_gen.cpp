@@ -4,7 +4,9 @@
 //   prime_guess_gen --list                           every generator with its parameters
 //   prime_guess_gen --help
 //
-// A test is one line: the hidden prime x, or the word "adaptive" for the judge's adversary.
+// A test is one line: the hidden prime x, or the word "adaptive" for the judge's adversary with
+// its tie-break when it is not the default one ("adaptive one", "adaptive high",
+// "adaptive random S").
 // Each generator is named for what its test is meant to show; the output depends only on the
 // arguments. Parameters outside the limits header are refused with one line and exit status 2.
 #include <algorithm>
@@ -42,7 +44,7 @@ bool is_prime(long long v) {
   return std::binary_search(p.begin(), p.end(), v);
 }
 
-// The statement's example: x = 1721.
+// x = 1721, the prime of the sample dialogue.
 std::string example(gen::Args&, gen::Random&) { return "1721"; }
 
 std::string fixed(gen::Args& args, gen::Random&) {
@@ -79,16 +81,25 @@ std::string worst_queries(gen::Args& args, gen::Random&) {
   return std::to_string(x);
 }
 
-std::string adaptive(gen::Args&, gen::Random&) { return "adaptive"; }
+// The adversary with the tie-break tie=: zero (the default: a tie answers 0) writes the word
+// alone, one and high their word after it, random a seed for its coins drawn from seed=, so
+// each seed is another adversary.
+std::string adaptive(gen::Args& args, gen::Random& rng) {
+  const std::string tie = args.word("tie", "zero", {"zero", "one", "high", "random"});
+  if (tie == "zero") return "adaptive";
+  if (tie == "random") return "adaptive random " + std::to_string(rng.bits());
+  return "adaptive " + tie;
+}
 
 constexpr gen::Generator<std::string> kGenerators[] = {
-    {"example", "", "the statement's example, x = 1721", example},
+    {"example", "", "x = 1721, the prime of the sample dialogue", example},
     {"fixed", "x", "the prime x", fixed},
     {"random_prime", "lo hi", "a prime drawn uniformly from lo..hi (default the whole range)", random_prime},
     {"small_primes", "which=K", "the K-th prime: 2, 3, 5, 7, 11, 13, 17, 19, ...", small_primes},
     {"worst_queries", "program=crt_thousand|buckets|sieve|scan", "the prime that costs that program the most queries",
      worst_queries},
-    {"adaptive", "", "the judge's adversary instead of a fixed prime", adaptive},
+    {"adaptive", "tie=zero|one|high|random",
+     "the judge's adversary instead of a fixed prime, with that tie-break (random: coins from the seed)", adaptive},
 };
 
 // The test file: the generator's one line and its line feed.

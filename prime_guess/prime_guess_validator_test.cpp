@@ -39,10 +39,17 @@ const std::vector<bool>& sieve() {
   return prime;
 }
 
-// The valid files, by their plain description: "adaptive" or the decimal digits of a prime of
-// the range without a leading zero, and one line feed.
+// The valid files, by their plain description: "adaptive" alone, "adaptive one", "adaptive
+// high" or "adaptive random S" (S a decimal below 2^64 without leading zeros), or the decimal
+// digits of a prime of the range without a leading zero, and one line feed.
 bool plain_check(const std::string& text) {
-  if (text == "adaptive\n") return true;
+  if (text == "adaptive\n" || text == "adaptive one\n" || text == "adaptive high\n") return true;
+  if (const std::string head = "adaptive random "; text.starts_with(head) && text.back() == '\n') {
+    const std::string seed = text.substr(head.size(), text.size() - head.size() - 1);
+    const bool digits = !seed.empty() && std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && (seed == "0" || seed[0] != '0') &&
+           (seed.size() < 20 || (seed.size() == 20 && seed <= "18446744073709551615"));
+  }
   if (text.size() < 2 || text.size() > 8 || text.back() != '\n' || text[0] == '0') return false;
   const std::string digits = text.substr(0, text.size() - 1);
   if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
@@ -53,9 +60,12 @@ bool plain_check(const std::string& text) {
 // One judged run: the judge's JSON verdict.
 nlohmann::json judge(const std::string& test, std::string_view program, long long queries) {
   std::vector<std::string> argv = {bin("prime_judge")};
-  const std::string x = words(test).at(0);
+  const std::vector<std::string> w = words(test);
+  const std::string x = w.at(0);
   if (x == "adaptive") {
     argv.emplace_back("--adaptive");
+    if (w.size() >= 2) argv.insert(argv.end(), {"--tie-break", w[1]});
+    if (w.size() >= 3) argv.insert(argv.end(), {"--tie-seed", w[2]});
   } else {
     argv.emplace_back("--x");
     argv.push_back(x);
@@ -89,7 +99,21 @@ TEST(PrimeGuessValidator, RejectsEachBrokenRuleWithItsMessage) {
       {"minus zero", "-0\n", "x is not a canonical"},
       {"two numbers", "7 11\n", "line 1, token 1 \" \": expected a line feed here"},
       {"a number and the word", "7 adaptive\n", "expected a line feed here"},
-      {"trailing blank", "adaptive \n", "line 1, token 1 \" \": expected a line feed here"},
+      {"trailing blank", "adaptive \n", "line 1, token 2: expected the tie-break, found a blank"},
+      {"the default tie-break written out", "adaptive zero\n", "token 2 \"zero\": the tie-break is one, high or random"},
+      {"an unknown tie-break", "adaptive low\n", "token 2 \"low\": the tie-break is one, high or random"},
+      {"a tie-break capitalised", "adaptive One\n", "the tie-break is one, high or random"},
+      {"two blanks before the tie-break", "adaptive  one\n", "expected the tie-break, found a blank"},
+      {"a tie-break after a number", "7 one\n", "line 1, token 1 \" \": expected a line feed here"},
+      {"a seed for a tie-break without coins", "adaptive one 5\n", "token 2 \" \": expected a line feed here"},
+      {"random without a seed", "adaptive random\n", "token 2 \"\\x0a\": expected one space here"},
+      {"random with an empty seed", "adaptive random \n", "token 3: expected the seed, found a blank"},
+      {"a seed with a leading zero", "adaptive random 07\n", "token 3 \"07\": the seed is not a decimal"},
+      {"a negative seed", "adaptive random -1\n", "the seed is not a decimal from 0 to 18446744073709551615"},
+      {"a seed of 2^64", "adaptive random 18446744073709551616\n", "the seed is not a decimal"},
+      {"a seed of 21 digits", "adaptive random 100000000000000000000\n", "the seed is not a decimal"},
+      {"two seeds", "adaptive random 5 6\n", "token 3 \" \": expected a line feed here"},
+      {"a blank after the seed", "adaptive random 5 \n", "expected a line feed here"},
       {"leading blank", " 7\n", "expected x, found a blank"},
       {"carriage return", "7\r\n", "unexpected byte in x"},
       {"missing final line feed", "7", "line 1, token 1: the input ends where a line feed should be"},
@@ -114,7 +138,8 @@ TEST(PrimeGuessValidator, AcceptsExactlyThePrimesAndReportsTheEndsReached) {
   }
   // Coverage: 2 is the smallest prime of the range, 999983 the largest; the adversary neither.
   const std::vector<std::pair<std::string, std::string>> cov = {
-      {"2\n", "x 1 0\n"}, {"3\n", "x 0 0\n"}, {"999983\n", "x 0 1\n"}, {"999979\n", "x 0 0\n"}, {"adaptive\n", "x 0 0\n"}};
+      {"2\n", "x 1 0\n"}, {"3\n", "x 0 0\n"}, {"999983\n", "x 0 1\n"}, {"999979\n", "x 0 0\n"}, {"adaptive\n", "x 0 0\n"},
+      {"adaptive high\n", "x 0 0\n"}, {"adaptive random 0\n", "x 0 0\n"}, {"adaptive random 18446744073709551615\n", "x 0 0\n"}};
   for (const auto& [input, lines] : cov) {
     const auto r = tools.validate(input, true);
     EXPECT_EQ(r.status.code, 42) << input << r.err;
@@ -172,6 +197,15 @@ TEST(PrimeGuessGenerators, EveryCallOfTheDefinitionIsValidAndTheyReachBothEnds) 
 TEST(PrimeGuessGenerators, MakeTheTestsTheirNamesPromise) {
   EXPECT_EQ(tools.generated("example seed=1"), "1721\n");
   EXPECT_EQ(tools.generated("adaptive seed=9"), "adaptive\n");
+  EXPECT_EQ(tools.generated("adaptive seed=9 tie=zero"), "adaptive\n");
+  EXPECT_EQ(tools.generated("adaptive seed=9 tie=one"), "adaptive one\n");
+  EXPECT_EQ(tools.generated("adaptive seed=9 tie=high"), "adaptive high\n");
+  // random: the coins' seed comes from seed=, another for another seed, the same for the same.
+  const std::string coins = tools.generated("adaptive seed=9 tie=random");
+  EXPECT_TRUE(coins.starts_with("adaptive random ")) << coins;
+  EXPECT_EQ(tools.validate(coins).status.code, 42) << coins;
+  EXPECT_EQ(coins, tools.generated("adaptive seed=9 tie=random"));
+  EXPECT_NE(coins, tools.generated("adaptive seed=10 tie=random"));
   EXPECT_EQ(tools.generated("fixed seed=1 x=999983"), "999983\n");
   const std::vector<std::string> small = {"2", "3", "5", "7", "11", "13", "17", "19"};
   for (std::size_t k = 1; k <= small.size(); ++k)
@@ -233,6 +267,7 @@ TEST(PrimeGuessGenerators, RefuseRequestsOutsideTheLimits) {
       {"random_prime seed=1 lo=50 hi=40", "hi=40 is outside 50.."},
       {"random_prime seed=1 hi=1000001", "is outside"},
       {"adaptive seed=1 x=7", "unknown parameter 'x'"},
+      {"adaptive seed=1 tie=low", "tie=low is not one of zero|one|high|random"},
       {"example", "seed=S is needed"},
       {"example seed=x", "seed=x is not a 64-bit unsigned integer"},
       {"nosuch seed=1", "unknown generator 'nosuch'"},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -134,6 +136,98 @@ TEST(JudgeAdversary, LeavesTwoForAScanOfTheOddPrimes) {
   for (std::uint32_t p : primes().subspan(1)) ASSERT_FALSE(a.ask(p, 0)) << p;
   EXPECT_EQ(*a.candidates(), 1u);
   EXPECT_EQ(a.name(std::nullopt), 2u);
+}
+
+// Down to the two largest primes by equality tests, then one query that tells them apart: a
+// tie, which each tie-break settles its own way; the prime left is the one named.
+std::uint32_t left_after_a_tie(Adversary& a, std::uint64_t m, std::uint64_t r) {
+  const auto p = primes();
+  for (std::size_t i = 0; i + 2 < p.size(); ++i) EXPECT_FALSE(a.ask(1'000'003, p[i]));
+  EXPECT_EQ(*a.candidates(), 2u);
+  a.ask(m, r);
+  EXPECT_EQ(*a.candidates(), 1u);
+  return *a.name(std::nullopt);
+}
+
+TEST(JudgeAdversary, SettlesATieByItsTieBreak) {
+  using prime_judge::TieBreak;
+  // 999979 = 1 mod 2, 999983 = 1 mod 2; mod 4 they are 3 and 3; mod 3 they are 1 and 2.
+  struct Case {
+    TieBreak tie;
+    std::uint64_t m, r;
+    std::uint32_t left;
+  } cases[] = {
+      {TieBreak::zero, 3, 1, 999983},  // answers 0: the class of 1 mod 3 goes
+      {TieBreak::zero, 3, 2, 999979},
+      {TieBreak::one, 3, 1, 999979},  // answers 1: the class stays
+      {TieBreak::one, 3, 2, 999983},
+      {TieBreak::high, 3, 1, 999983},  // the part without the smaller prime 999979 stays
+      {TieBreak::high, 3, 2, 999983},
+      {TieBreak::high, 1'000'003, 999983, 999983},
+  };
+  for (const Case& c : cases) {
+    Adversary a(c.tie);
+    EXPECT_EQ(left_after_a_tie(a, c.m, c.r), c.left)
+        << prime_judge::tie_break_name(c.tie) << ": ? " << c.m << " " << c.r;
+  }
+}
+
+TEST(JudgeAdversary, FlipsItsRandomTieBreakFromItsSeed) {
+  using prime_judge::TieBreak;
+  // The same seed gives the same coins; over seeds both primes are left about equally often.
+  std::map<std::uint32_t, int> left;
+  const int seeds = ck::testing::kSanitized ? 8 : 40;
+  for (int seed = 0; seed < seeds; ++seed) {
+    Adversary a(TieBreak::random, static_cast<std::uint64_t>(seed)), b(TieBreak::random, static_cast<std::uint64_t>(seed));
+    const std::uint32_t x = left_after_a_tie(a, 3, 1);
+    EXPECT_EQ(left_after_a_tie(b, 3, 1), x) << "seed " << seed;
+    ++left[x];
+  }
+  EXPECT_EQ(left.size(), 2u);
+  for (const auto& [x, count] : left) EXPECT_GE(count, seeds / 5) << x;
+  // Only ties draw coins: without one, the replies are those of the default adversary.
+  Adversary coins(TieBreak::random, 5);
+  Model model;
+  for (std::uint64_t m = 3; m < 60; ++m) ASSERT_EQ(coins.ask(m, m / 2), model.ask(m, m / 2)) << m;
+}
+
+TEST(JudgeAdversary, ReadsTheAdversaryOfATestLine) {
+  using prime_judge::TieBreak;
+  struct Case {
+    const char* line;
+    std::optional<TieBreak> tie;
+    std::uint64_t seed;
+  } cases[] = {
+      {"adaptive", TieBreak::zero, 0},
+      {"adaptive one", TieBreak::one, 0},
+      {"adaptive high", TieBreak::high, 0},
+      {"adaptive random 0", TieBreak::random, 0},
+      {"adaptive random 17", TieBreak::random, 17},
+      {"adaptive random 18446744073709551615", TieBreak::random, UINT64_MAX},
+      {"adaptive zero", std::nullopt, 0},  // the default is written as the word alone
+      {"adaptive random", std::nullopt, 0},
+      {"adaptive random ", std::nullopt, 0},
+      {"adaptive random 07", std::nullopt, 0},
+      {"adaptive random 18446744073709551616", std::nullopt, 0},
+      {"adaptive random 5 6", std::nullopt, 0},
+      {"adaptive random -1", std::nullopt, 0},
+      {"adaptive  one", std::nullopt, 0},
+      {"adaptive one 5", std::nullopt, 0},
+      {"adaptivе", std::nullopt, 0},
+      {"adaptiveone", std::nullopt, 0},
+      {"1721", std::nullopt, 0},
+      {"", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const auto spec = prime_judge::parse_adaptive_line(c.line);
+    ASSERT_EQ(spec.has_value(), c.tie.has_value()) << "'" << c.line << "'";
+    if (!spec) continue;
+    EXPECT_EQ(spec->tie, *c.tie) << c.line;
+    EXPECT_EQ(spec->seed, c.seed) << c.line;
+  }
+  for (TieBreak t : {TieBreak::zero, TieBreak::one, TieBreak::high, TieBreak::random})
+    EXPECT_EQ(prime_judge::parse_tie_break(prime_judge::tie_break_name(t)), t);
+  EXPECT_FALSE(prime_judge::parse_tie_break("low"));
 }
 
 TEST(JudgeAdversary, RepeatedQueriesLeaveTheSetAlone) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -322,10 +323,13 @@ TEST_P(JudgeHostile, EndsWithinItsBoundAndLeavesNothingRunning) {
     EXPECT_LT(r.seconds, h.bound_seconds);
     EXPECT_TRUE(r.status.exited) << r.status.describe();
     EXPECT_EQ(r.status.code, h.exit_code) << r.out;
-    if (*h.verdict) {
-      EXPECT_EQ(r.out.rfind(std::string(h.verdict) + ": ", 0), 0u) << r.out;
-    } else {
+    if (!*h.verdict) {
       EXPECT_EQ(r.out, "");
+    } else if (std::ranges::find(h.options, "--primes") != h.options.end()) {
+      // A sweep's summary: the verdict counts are its second line.
+      EXPECT_NE(r.out.find("\nverdicts: " + std::string(h.verdict) + "\n"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.rfind(std::string(h.verdict) + ": ", 0), 0u) << r.out;
     }
     // SIGKILL takes effect a moment after it is sent: give the group that moment.
     const std::vector<pid_t> pids = noted_pids(pid_file);
@@ -338,6 +342,12 @@ TEST_P(JudgeHostile, EndsWithinItsBoundAndLeavesNothingRunning) {
 }
 
 const std::vector<std::string> kSweep{"--primes", "2..2000", "--jobs", "3"};
+// Three runs one after another in one sweep worker, whose watchdog shares the worker's CPU with
+// the program: the deadline, the program's end and its stderr are still seen in time.
+std::vector<std::string> in_a_sweep(std::vector<std::string> options) {
+  options.insert(options.begin(), {"--primes", "2..5", "--jobs", "1"});
+  return options;
+}
 
 INSTANTIATE_TEST_SUITE_P(Programs, JudgeHostile, ::testing::Values(
     Hostile{"child_holds_stdout", {"--x", "19"}, {"child-holds-out", "PIDS"}, "accepted", 0, 10},
@@ -353,6 +363,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, JudgeHostile, ::testing::Values(
     Hostile{"sigterm_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGTERM, 10, SIGTERM, 2},
     Hostile{"sigint_mid_run", {"--x", "19"}, {"hang-with-child", "PIDS"}, "", 128 + SIGINT, 10, SIGINT, 2},
     Hostile{"sigterm_mid_sweep", kSweep, {"sleep-pid", "PIDS"}, "", 128 + SIGTERM, 10, SIGTERM, 3},
+    Hostile{"child_leaves_the_group_in_a_sweep", in_a_sweep({}), {"child-escapes", "PIDS"}, "3 accepted", 0, 15},
+    Hostile{"hang_with_child_in_a_sweep", in_a_sweep({"--time", "1"}), {"hang-with-child", "PIDS"},
+            "3 time limit exceeded", 1, 20},
+    Hostile{"flood_cut_at_the_time_limit_in_a_sweep", in_a_sweep({"--queries", "0", "--output-limit", "0", "--time", "0.5"}),
+            {"flood-reading"}, "3 time limit exceeded", 1, 15},
+    Hostile{"undrained_stderr_in_a_sweep", in_a_sweep({}), {"stderr-flood"}, "3 accepted", 0, 20},
     Hostile{"undrained_stderr", {"--x", "19"}, {"stderr-flood"}, "accepted", 0, 20, 0, 0, true},
     Hostile{"undrained_stderr_at_the_time_limit", {"--x", "19", "--time", "1"}, {"stderr-flood", "sleep"},
             "time limit exceeded", 7, 20, 0, 0, true},

@@ -64,6 +64,8 @@ Options parse_options(std::span<const std::string_view> args) {
   CLI::Option* x = value("--x");
   CLI::Option* seed = value("--seed");
   CLI::Option* adaptive = flag("--adaptive");
+  CLI::Option* tie = value("--tie-break");
+  CLI::Option* tie_seed = value("--tie-seed");
   CLI::Option* all = flag("--all");
   CLI::Option* range = value("--primes");
   CLI::Option* jobs = value("--jobs");
@@ -115,6 +117,14 @@ Options parse_options(std::span<const std::string_view> args) {
     o.mode = Options::Mode::adaptive;
     ++hidden;
   }
+  if (*tie) {
+    const auto t = parse_tie_break(text(tie));
+    if (!t) throw UsageError("--tie-break takes zero, one, high or random, not " + shown(text(tie)));
+    o.tie = *t;
+  }
+  if (*tie_seed)
+    o.tie_seed = whole<std::uint64_t>("--tie-seed", text(tie_seed), 0, UINT64_MAX,
+                                      "a whole number from 0 to 18446744073709551615");
   if (*all) {
     o.mode = Options::Mode::sweep;
     ++hidden;
@@ -161,6 +171,9 @@ Options parse_options(std::span<const std::string_view> args) {
     throw UsageError("choose the hidden number: --x X, --seed S or --adaptive (or sweep with --all or --primes A..B)");
   if (hidden > 1) throw UsageError("--x, --seed, --adaptive, --all and --primes exclude each other");
   if (*jobs && o.mode != Options::Mode::sweep) throw UsageError("--jobs works only with --all or --primes");
+  if (*tie && o.mode != Options::Mode::adaptive) throw UsageError("--tie-break works only with --adaptive");
+  if (*tie_seed && o.tie != TieBreak::random) throw UsageError("--tie-seed works only with --tie-break random");
+  if (o.tie == TieBreak::random && !*tie_seed) throw UsageError("--tie-break random needs --tie-seed S");
   if (!o.transcript.empty() && o.mode == Options::Mode::sweep)
     throw UsageError("--transcript works only with a single run, not with --all or --primes");
   if ((!o.counts.empty() || !o.plot.empty()) && o.mode != Options::Mode::sweep)
@@ -178,9 +191,14 @@ Hidden number (exactly one):
   --x X             the prime X (from 2 to 1000000)
   --seed S          a prime drawn uniformly from those up to 1000000, the same for the same S
   --adaptive        no fixed number: keep every prime that fits the replies so far, answer so
-                    that the larger part survives (a tie answers 0); an answer is right only
-                    when it is the one prime left, otherwise the judge names another prime that
-                    fits every reply ("x")
+                    that the larger part survives (a tie as --tie-break says); an answer is right
+                    only when it is the one prime left, otherwise the judge names another prime
+                    that fits every reply ("x")
+  --tie-break T     how --adaptive settles a tie (both parts equally large): zero answers 0
+                    (the default), one answers 1, high keeps the part whose smallest prime is
+                    the larger, random flips a coin drawn from --tie-seed
+  --tie-seed S      the seed of the random tie-break (0 to 18446744073709551615), the same
+                    coins for the same S
 Sweep (instead of a hidden number):
   --all             judge the program once for every prime up to 1000000
   --primes A..B     judge it once for every prime from A to B
@@ -190,6 +208,9 @@ Sweep (instead of a hidden number):
                     Queries past the limit are still answered, so the counts are the
                     program's own. A run over the time limit is run once more without the
                     CPU pin (other work on its CPU may have starved it); that verdict counts.
+                    Progress goes to stderr: a bar on a terminal, otherwise (a file, a log)
+                    a line at the start, about every 10 % or 10 s (whichever is rarer) and
+                    at the end.
   --counts F        also write file F: one line per prime, "X QUERIES VERDICT"
   --plot F.png      also draw a histogram of the query counts, the query limit marked
                     (PNG, by gnuplot)

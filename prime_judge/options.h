@@ -23,6 +23,8 @@ struct Options {
   Mode mode = Mode::x;
   std::uint32_t x = 0;
   std::uint64_t seed = 0;
+  TieBreak tie = TieBreak::zero;  // the adversary's tie-break (--tie-break)
+  std::uint64_t tie_seed = 0;     // its coin's seed (--tie-seed, random only)
   std::uint32_t from = 2, to = 1'000'000;  // sweep range
   unsigned jobs = 0;                       // 0: one per CPU
   Settings settings;

@@ -94,6 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, JudgeUsage, ::testing::Values(
     Bad{"TimeInWords", {"--x", "19", "--time", "ten", "--", "p"}, "--time takes"},
     Bad{"MemoryZero", {"--x", "19", "--memory", "0", "--", "p"}, "--memory takes"},
     Bad{"YesReplyFraction", {"--x", "19", "--yes-reply", "1.5", "--", "p"}, "--yes-reply takes"},
+    Bad{"TieBreakWithoutAdaptive", {"--x", "19", "--tie-break", "one", "--", "p"}, "--tie-break works only with --adaptive"},
+    Bad{"TieBreakUnknown", {"--adaptive", "--tie-break", "low", "--", "p"}, "zero, one, high or random, not 'low'"},
+    Bad{"TieSeedWithoutRandom", {"--adaptive", "--tie-break", "one", "--tie-seed", "5", "--", "p"},
+        "--tie-seed works only with --tie-break random"},
+    Bad{"TieSeedAlone", {"--adaptive", "--tie-seed", "5", "--", "p"}, "--tie-seed works only with --tie-break random"},
+    Bad{"RandomWithoutSeed", {"--adaptive", "--tie-break", "random", "--", "p"}, "--tie-break random needs --tie-seed S"},
+    Bad{"TieSeedNegative", {"--adaptive", "--tie-break", "random", "--tie-seed", "-1", "--", "p"}, "--tie-seed takes"},
     Bad{"JobsWithoutSweep", {"--x", "19", "--jobs", "2", "--", "p"}, "only with --all or --primes"},
     Bad{"JobsZero", {"--all", "--jobs", "0", "--", "p"}, "--jobs takes"},
     Bad{"TranscriptOfSweep", {"--all", "--transcript", "t", "--", "p"}, "only with a single run"},
@@ -105,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, JudgeUsage, ::testing::Values(
     Bad{"UnknownBeforeProgram", {"--x", "19", "-5", "p"}, "unknown option '-5'"},
     Bad{"UnknownWithLineFeed", {"--x", "19", "--a\nb", "p"}, "unknown option '--a\\nb'"}),
     [](const ::testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+
+TEST(JudgeOptions, TakeTheAdversarysTieBreak) {
+  using prime_judge::TieBreak;
+  EXPECT_EQ(parse({"--adaptive", "--", "p"}).tie, TieBreak::zero);  // "(the default)"
+  EXPECT_EQ(parse({"--adaptive", "--tie-break", "high", "--", "p"}).tie, TieBreak::high);
+  const Options o = parse({"--adaptive", "--tie-break", "random", "--tie-seed", "18446744073709551615", "--", "p"});
+  EXPECT_EQ(o.tie, TieBreak::random);
+  EXPECT_EQ(o.tie_seed, UINT64_MAX);
+  EXPECT_NE(prime_judge::help_text().find("zero answers 0\n                    (the default)"), std::string::npos);
+}
 
 // The defaults the help states are the ones the parser leaves in place.
 TEST(JudgeOptions, HelpStatesTheDefaultsInForce) {
@@ -129,7 +146,7 @@ TEST(JudgeOptions, HelpStatesTheDefaultsInForce) {
 TEST(JudgeOptions, HelpNamesEveryOptionAndExitStatus) {
   EXPECT_TRUE(parse({"--help"}).help);
   const std::string help = prime_judge::help_text();
-  for (const char* option : {"--x", "--seed", "--adaptive", "--all", "--primes", "--jobs", "--queries", "--time",
+  for (const char* option : {"--x", "--seed", "--adaptive", "--tie-break", "--tie-seed", "--all", "--primes", "--jobs", "--queries", "--time",
                              "--memory", "--output-limit", "--json", "--transcript", "--pad-replies", "--yes-reply",
                              "--no-pin", "--help"})
     EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -4,10 +4,11 @@
 //   prime_output_validator INPUT ANSWER FEEDBACK_DIR [ARGS...] < program's output > program's input
 //
 // INPUT holds the hidden prime, or the word "adaptive" for the adversary (no number is fixed;
-// an answer is right only when the replies forced it). The dialogue, its strict line reading,
-// the query limit and the verdict rule are the judge's own (dialogue.cpp, hidden.cpp,
-// primes.cpp); this file only wires them to the standard streams. The query limit comes from the
-// problem's limits header. How the program ended (a crash, the time limit) is the judging
+// an answer is right only when the replies forced it), followed by its tie-break if it is not
+// the default one: "adaptive one", "adaptive high", "adaptive random S". The dialogue, its
+// strict line reading, the query limit and the verdict rule are the judge's own (dialogue.cpp,
+// hidden.cpp, primes.cpp); this file only wires them to the standard streams. The query limit
+// comes from the problem's limits header. How the program ended (a crash, the time limit) is the judging
 // system's to see, so the verdict here is the one its output fixes.
 //
 // Exit 42: accepted; 43: any other verdict. The verdict line (the same words as prime_judge's)
@@ -40,7 +41,8 @@ constexpr int kJudgeError = 1;
   std::exit(kJudgeError);
 }
 
-// The input file's one line: a prime within the limits, or "adaptive".
+// The input file's one line: a prime within the limits, or "adaptive" with its tie-break
+// ("adaptive", "adaptive one", "adaptive high", "adaptive random S").
 std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) judge_error(std::string("cannot read the input file ") + path);
@@ -48,7 +50,7 @@ std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
   s << in.rdbuf();
   std::string text = s.str();
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  if (text == "adaptive") return std::make_unique<prime_judge::Adversary>();
+  if (const auto spec = prime_judge::parse_adaptive_line(text)) return std::make_unique<prime_judge::Adversary>(*spec);
   std::uint64_t x = 0;
   bool digits = !text.empty() && text.size() <= 7 && text[0] != '0';
   for (char c : text) {
@@ -58,7 +60,7 @@ std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
   if (!digits || !prime_judge::is_prime(x) || static_cast<long long>(x) < limits::x_min ||
       static_cast<long long>(x) > limits::x_max)
     judge_error(std::string("the input file ") + path + " holds neither a prime from " + std::to_string(limits::x_min) +
-                " to " + std::to_string(limits::x_max) + " nor the word adaptive");
+                " to " + std::to_string(limits::x_max) + " nor an adversary (adaptive [one|high|random S])");
   return std::make_unique<prime_judge::FixedPrime>(static_cast<std::uint32_t>(x));
 }
 

@@ -34,7 +34,7 @@ int single(const Options& o) {
   std::unique_ptr<Hidden> hidden;
   std::string kind = "fixed";
   if (o.mode == Options::Mode::adaptive) {
-    hidden = std::make_unique<Adversary>();
+    hidden = std::make_unique<Adversary>(o.tie, o.tie_seed);
     kind = "adaptive";
   } else {
     hidden = std::make_unique<FixedPrime>(o.mode == Options::Mode::seed ? prime_from_seed(o.seed) : o.x);
@@ -50,7 +50,8 @@ int single(const Options& o) {
     }
     transcript = std::make_unique<Transcript>(file);
     std::string head = "prime_judge transcript: hidden x ";
-    head += o.mode == Options::Mode::adaptive ? "chosen by the adversary"
+    head += o.mode == Options::Mode::adaptive ? "chosen by the adversary (tie-break " + std::string(tie_break_name(o.tie)) +
+                                                    (o.tie == TieBreak::random ? " " + std::to_string(o.tie_seed) : "") + ")"
                                               : "= " + std::to_string(*hidden->name(std::nullopt));
     head += ", query limit ";
     head += o.settings.query_limit ? std::to_string(o.settings.query_limit) : "none";
@@ -87,19 +88,27 @@ int sweep(const Options& o) {
     }
   }
   if (!o.plot.empty()) {
-    std::vector<double> asked;
-    for (const SweepRun& r : s.all) asked.push_back(static_cast<double>(r.asked));
-    const double widest = s.max_queries > 0 ? static_cast<double>(s.max_queries) : 1.0;
+    // One series per verdict, each in its verdict's colour and letters.
+    std::vector<ck::plot::Values> series;
+    for (const SweepRun& r : s.all) {
+      const std::string verdict(verdict_name(r.verdict));
+      const ck::plot::Tag tag = ck::plot::verdict_tag(verdict);
+      const std::string name = tag.letters + " " + verdict;
+      auto it = std::find_if(series.begin(), series.end(), [&](const ck::plot::Values& v) { return v.name == name; });
+      if (it == series.end()) it = series.insert(series.end(), ck::plot::Values{name, {}, tag.colour});
+      it->values.push_back(static_cast<double>(r.asked));
+    }
     const std::string name = std::filesystem::path(s.program).filename().string();
     try {
-      ck::plot::histogram(o.plot, name + ": queries over " + std::to_string(s.runs) + " primes", "queries",
-                          {{name, asked}}, std::max(1.0, std::ceil(widest / 100)),
+      ck::plot::histogram(o.plot, name + ": queries over " + std::to_string(s.runs) + " primes", "queries", series,
                           s.query_limit ? std::optional<double>(static_cast<double>(s.query_limit)) : std::nullopt,
                           "query limit " + std::to_string(s.query_limit));
     } catch (const std::exception& e) {
       std::cerr << "prime_judge: " << e.what() << "\n";
       return kJudgeFailureExit;
     }
+    // The summary on stdout may be JSON for a machine: the figure's path goes beside it then.
+    (o.json ? std::cerr : std::cout) << "figure: " << o.plot << "\n" << std::flush;
   }
   return s.failed == 0 ? 0 : 1;
 }

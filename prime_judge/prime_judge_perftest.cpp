@@ -5,14 +5,19 @@
 //              Target: at most 1.30x that floor.
 //   sweep      a sweep of prime_guess_crt over every prime with the default jobs, beside the
 //              bound (queries x floor / jobs): what the round trips alone would cost if every
-//              CPU did nothing else. Target: at most 1.50x that bound.
+//              CPU did nothing else. Target: at most 1.30x that bound. Beside the wall-time
+//              figure, the CPU time (user + system) of the judge, its workers and every program
+//              it started, per run beyond the round trips: less sensitive to other work on the
+//              machine than the wall time, whose load average is shown too.
 // --part per-query|sweep runs one part; --quick shortens both (a shorter dialogue, primes up to
 // 100,000).
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +37,20 @@ std::string field(const std::string& json, const std::string& key) {
   std::string v = ck::json_field(json, key);
   if (v == "<missing>") throw std::runtime_error("no \"" + key + "\" in the judge's output: " + json);
   return v;
+}
+
+// CPU time (user + system) of the children we have waited for, with theirs.
+double children_cpu_seconds() {
+  rusage ru{};
+  ::getrusage(RUSAGE_CHILDREN, &ru);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return s(ru.ru_utime) + s(ru.ru_stime);
+}
+
+// "load average 3.1 (1 min)"
+std::string load_text() {
+  double load[1] = {0};
+  return ::getloadavg(load, 1) == 1 ? "load average " + bench::fixed(load[0], 1) + " (1 min)" : "load average unknown";
 }
 
 int current_cpu() {
@@ -134,28 +153,34 @@ void sweep(const bench::Args& args, double floor) {
     return;
   }
   const std::string range = args.quick ? "2..100000" : "2..1000000";
-  std::vector<double> walls;
+  std::vector<double> walls, cpus;
   std::string json;
+  const std::string load_before = load_text();
   for (int run = 0; run < (args.quick ? 1 : std::min(args.runs, 3)); ++run) {
+    const double cpu_before = children_cpu_seconds();
     json = judge({"--primes", range, "--queries", "0"}, {program});
+    cpus.push_back(children_cpu_seconds() - cpu_before);
     if (field(json, "not_accepted") != "0") throw std::runtime_error("the sweep had failures: " + json);
     walls.push_back(std::stod(field(json, "wall_seconds")));
   }
   const double wall = bench::median(walls);
+  const double cpu = bench::median(cpus);
   const double queries = std::stod(field(json, "queries_total"));
   const double runs = std::stod(field(json, "runs"));
   const double jobs = std::stod(field(json, "jobs"));
   const double bound = queries * floor / jobs;
   std::cout << "Sweep of prime_guess_crt over the primes in " << range << ": " << field(json, "runs") << " runs, "
             << field(json, "queries_total") << " queries, " << field(json, "jobs") << " jobs on " << ck::allowed_cpus().size()
-            << " CPUs, median of " << walls.size() << "\n";
+            << " CPUs, median of " << walls.size() << "; " << load_before << " before, " << load_text() << " after\n";
   bench::Table t({"figure", "seconds", "ratio"});
   t.add({"bound: queries x floor / jobs", bench::fixed(bound, 2), "1.00"});
   t.add({"sweep wall time", bench::fixed(wall, 2), bench::fixed(wall / bound, 2)});
   t.print();
   std::cout << "per run beyond the round trips: "
             << bench::fixed((wall * jobs - queries * floor) / runs * 1e3, 3) << " ms of one CPU (start, exit, setup)\n";
-  std::cout << "target: the sweep's wall time at most 1.50x the bound, queries x floor / jobs\n";
+  std::cout << "CPU time (user + system) per run: " << bench::fixed(cpu / runs * 1e3, 3) << " ms, of which "
+            << bench::fixed((cpu - queries * floor) / runs * 1e3, 3) << " ms beyond the round trips\n";
+  std::cout << "target: the sweep's wall time at most 1.30x the bound, queries x floor / jobs\n";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "cpu_pin.h"
 #include "refuse.h"
 
 namespace prime_judge {
@@ -97,13 +98,19 @@ class Watchdog {
     return w;
   }
   void add(Watch& w) {
-    std::lock_guard lock(mu_);
-    w.id = ++last_id_;
-    w.registered = true;
-    w.reader = ::pthread_self();
-    watches_.push_back(&w);
+    {
+      std::lock_guard lock(mu_);
+      w.id = ++last_id_;
+      w.registered = true;
+      w.reader = ::pthread_self();
+      watches_.push_back(&w);
+    }
+    // Woken after the lock is let go, so that it does not wake only to wait for the lock (a
+    // watchdog on the run's own CPU would otherwise cost two more switches per run).
     wake();
   }
+  // Pins the watchdog's thread to `cpu`, or lets it run anywhere when cpu < 0.
+  bool pin(int cpu) { return ck::pin_thread_to_cpu(thread_.native_handle(), cpu); }
   // After this, the watchdog no longer touches w nor its pid, nor signals its thread.
   void remove(Watch& w) {
     std::lock_guard lock(mu_);
@@ -399,6 +406,11 @@ void forward_signals() {
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool pin_watchdog(int cpu) {
+  start_watchdog();
+  return Watchdog::get().pin(cpu);
 }
 
 int stop_signal() { return g_stop_signal.load(); }

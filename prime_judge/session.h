@@ -47,6 +47,13 @@ inline constexpr std::size_t kUnreadReplyBytes = std::size_t{1} << 20;
 // watchdog does not inherit the pin. judge_run() starts it too if needed.
 void start_watchdog();
 
+// Pins the watchdog's thread to `cpu` (cpu < 0: any CPU). A sweep worker keeps its watchdog on
+// its own CPU: the watchdog wakes about three times a run (the start, the end of the program's
+// stderr, its exit), and a wake-up on the same CPU costs a fraction of one sent to another.
+// The watchdog still gets the CPU at a deadline: a thread that slept that long is run before
+// the program it is to stop. False when the system refuses.
+bool pin_watchdog(int cpu);
+
 // Takes over SIGINT and SIGTERM for the whole process: the signal is passed on to the process
 // group of every program running, which is killed a moment later if it is still there, and
 // stop_signal() returns it from then on. The caller ends once its runs have returned.

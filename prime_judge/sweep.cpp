@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -100,6 +101,8 @@ void progress(std::size_t done, std::size_t total, double elapsed) {
   std::fflush(stderr);
 }
 
+std::string elapsed_text(double s) { return s < 10 ? fmt::format("{:.1f} s", s) : fmt::format("{:.0f} s", s); }
+
 // What the workers share: the next run to take and the number of runs done.
 struct Shared {
   std::atomic<std::size_t> next{0}, done{0};
@@ -125,8 +128,11 @@ void send(int fd, const std::string& message) {
 // once makes every thread wait for the others' copies of the shared address space.
 [[noreturn]] void work(const Options& options, const Settings& settings, Limits limits,
                        const std::vector<std::uint32_t>& xs, Shared& shared, SweepRun* runs, int fd, int cpu) {
-  start_watchdog();  // before the pin, which it need not share
-  if (cpu >= 0 && ck::pin_to_cpu(cpu)) limits.cpu = cpu;  // the program inherits the pin too
+  start_watchdog();
+  if (cpu >= 0 && ck::pin_to_cpu(cpu)) {
+    limits.cpu = cpu;   // the program inherits the pin too
+    pin_watchdog(cpu);  // its wake-ups stay on this CPU
+  }
   for (;;) {
     // A SIGINT or SIGTERM (from the sweep, or ours when it ends) has ended the program running.
     if (const int sig = stop_signal()) ::_exit(128 + sig);
@@ -139,11 +145,13 @@ void send(int fd, const std::string& message) {
         // Other work on the pinned CPU can starve a dialogue; the time limit counts only if the
         // program runs out of time again where the scheduler may move it.
         ck::pin_to_cpu(-1);
+        pin_watchdog(-1);  // nor is its deadline kept by a thread on the busy CPU
         Limits free = limits;
         free.cpu = -1;
         FixedPrime again(xs[i]);
         r = judge_run(options.program, again, settings, free, "fixed");
         ck::pin_to_cpu(limits.cpu);
+        pin_watchdog(limits.cpu);
       }
       runs[i] = {xs[i], r.verdict, r.asked};
       if (r.verdict != Verdict::accepted) send(fd, std::to_string(i) + "\t" + to_text(r) + "\n");
@@ -211,6 +219,14 @@ SweepSummary run_sweep(const Options& options) {
   }
 
   const bool bar = ::isatty(2) != 0;
+  ProgressLog log(xs.size());
+  auto say = [](const std::string& line) {
+    if (line.empty()) return;
+    std::fputs((line + "\n").c_str(), stderr);
+    std::fflush(stderr);
+  };
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  if (!bar) say(log.start(std::filesystem::path(options.program.front()).filename().string(), xs.front(), xs.back(), jobs));
   std::vector<pollfd> fds;
   bool passed_on = false;
   for (;;) {
@@ -222,7 +238,8 @@ SweepSummary run_sweep(const Options& options) {
     for (const Worker& w : workers)
       if (w.fd >= 0) fds.push_back({w.fd, POLLIN, 0});
     if (fds.empty()) break;
-    if (bar) progress(shared->done.load(), xs.size(), std::chrono::duration<double>(Clock::now() - start).count());
+    if (bar) progress(shared->done.load(), xs.size(), elapsed());
+    if (!bar) say(log.update(shared->done.load(), elapsed()));
     if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
     for (Worker& w : workers) {
       if (w.fd < 0) continue;
@@ -256,6 +273,7 @@ SweepSummary run_sweep(const Options& options) {
       error = "a sweep worker ended with " + std::string(WIFSIGNALED(status) ? "a signal" : "an error");
   }
   if (bar) std::fputs("\r\033[K", stderr);
+  if (!bar) say(log.finish(shared->done.load(), elapsed(), stop_signal() != 0));
   if (!error.empty() && !stop_signal()) throw std::runtime_error(error);
 
   SweepSummary s;
@@ -287,6 +305,32 @@ SweepSummary run_sweep(const Options& options) {
     }
   }
   return s;
+}
+
+ProgressLog::ProgressLog(std::size_t total, double every_seconds, double every_part)
+    : total_(total), every_seconds_(every_seconds), every_part_(every_part) {}
+
+std::string ProgressLog::start(std::string_view program, std::uint32_t from, std::uint32_t to, unsigned jobs) const {
+  return fmt::format("sweep: {} on {} {} from {} to {}, {} {}", program, grouped(total_), total_ == 1 ? "prime" : "primes",
+                     grouped(from), grouped(to), jobs, jobs == 1 ? "job" : "jobs");
+}
+
+std::string ProgressLog::update(std::size_t done, double elapsed) {
+  const double runs = static_cast<double>(done - std::min(done, last_done_));
+  if (done >= total_ || runs < every_part_ * static_cast<double>(total_) || elapsed - last_time_ < every_seconds_)
+    return {};
+  last_done_ = done;
+  last_time_ = elapsed;
+  return line("sweep: ", done, elapsed);
+}
+
+std::string ProgressLog::finish(std::size_t done, double elapsed, bool stopped) const {
+  return line(stopped ? "sweep: stopped at " : "sweep: ", done, elapsed);
+}
+
+std::string ProgressLog::line(std::string_view head, std::size_t done, double elapsed) const {
+  const std::uint64_t percent = total_ ? static_cast<std::uint64_t>(done) * 100 / total_ : 100;
+  return fmt::format("{}{}/{} runs ({} %), {}", head, grouped(done), grouped(total_), percent, elapsed_text(elapsed));
 }
 
 std::string sweep_text(const SweepSummary& s) {

@@ -2,6 +2,7 @@
 // against the fixture's own plan), counts past the query limit, the first failures, exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,21 @@ TEST(JudgeSweep, TimeLimitHoldsOnTheSecondRunToo) {
   EXPECT_EQ(j["first_not_accepted"][9]["report"].get<std::string>().rfind("time limit exceeded: ", 0), 0u);
 }
 
+// With stderr a pipe (not a terminal) the progress is plain lines: the start and the end of a
+// short sweep, no bar, no carriage returns or terminal codes; stdout holds only the summary.
+TEST(JudgeSweep, ProgressOnAPipeIsPlainLines) {
+  const ck::RunResult r = sweep({"--primes", "2..100", "--jobs", "2", "--json"}, {"correct"});
+  ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  EXPECT_EQ(read_verdict(r.out)["runs"], 25);
+  EXPECT_EQ(r.err.find_first_of("\r\033"), std::string::npos) << r.err;
+  const std::string start = "sweep: prime_judge_fixture on 25 primes from 2 to 97, 2 jobs\n";
+  ASSERT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+  const std::string end = r.err.substr(start.size());
+  EXPECT_EQ(end.rfind("sweep: 25/25 runs (100 %), ", 0), 0u) << r.err;
+  EXPECT_TRUE(end.ends_with(" s\n")) << r.err;
+  EXPECT_EQ(std::count(end.begin(), end.end(), '\n'), 1) << r.err;
+}
+
 TEST(JudgeSweep, ProgramThatCannotStartStopsTheSweep) {
   const ck::RunResult r = ck::run({bin("prime_judge"), "--primes", "2..100", "--", "/nonexistent/program"}, "");
   EXPECT_EQ(r.status.code, 11);
@@ -152,6 +168,7 @@ TEST(JudgeSweep, CountsFileHoldsEveryRunAndThePlotIsDrawn) {
   EXPECT_EQ(k, expected_x.size());
   if (plotting) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_NE(r.out.find("figure: " + png + "\n"), std::string::npos) << "it says which file it wrote\n" << r.out;
   }
   std::remove(counts.c_str());
   std::remove(png.c_str());

@@ -201,14 +201,68 @@ std::vector<Tree> star(gen::Args& args, gen::Random& rng) {
   return repeat(t, [&] { return finish(rng, std::vector<long long>(n, 0), relabel); });
 }
 
-// A chain of `spine` vertices (default drawn in n/10..n/2) with the others hung on it as leaves.
+// A chain of `spine` vertices (default drawn in n/10..n/2) with the others hung on it as legs
+// of at most leg_max (1 or 2, default 1) edges: with 2, each vertex off the chain goes, with
+// even chances, on a chain vertex or on a vertex of a leg that is still one edge long.
 std::vector<Tree> caterpillar(gen::Args& args, gen::Random& rng) {
   const long long t = read_t(args), n = read_n(args, t);
   const long long fallback = rng.uniform(std::max(1LL, n / 10), std::max(1LL, n / 2));
   const long long spine = args.integer("spine", fallback, 1, n, "1..n");
+  const long long leg_max = args.integer("leg_max", 1, 1, 2, "1 or 2");
   const bool relabel = read_relabel(args);
   args.done();
-  return repeat(t, [&] { return finish(rng, chain_with_leaves(rng, n, spine, 0, spine - 1), relabel); });
+  if (leg_max == 1)
+    return repeat(t, [&] { return finish(rng, chain_with_leaves(rng, n, spine, 0, spine - 1), relabel); });
+  return repeat(t, [&] {
+    std::vector<long long> p = path_parents(n), first_edge;  // first_edge: leg vertices next to the chain
+    for (long long i = spine; i < n; ++i) {
+      if (first_edge.empty() || rng.chance(1, 2)) {
+        p[i] = rng.uniform(0, spine - 1);
+        first_edge.push_back(i);
+      } else {
+        p[i] = first_edge[rng.below(first_edge.size())];
+      }
+    }
+    return finish(rng, p, relabel);
+  });
+}
+
+// Deep random trees: position i hangs on one of the `last` positions before it (default 3),
+// drawn uniformly, so the depth grows by about one level per two positions (n / 2 levels for
+// last = 3) and the tree is far from a path.
+std::vector<Tree> deep_random(gen::Args& args, gen::Random& rng) {
+  const long long t = read_t(args), n = read_n(args, t);
+  const long long last = args.integer("last", 3, 1, std::max(1LL, n - 1), "1..n-1");
+  const bool relabel = read_relabel(args);
+  args.done();
+  return repeat(t, [&] {
+    std::vector<long long> p(n, 0);
+    for (long long i = 1; i < n; ++i) p[i] = rng.uniform(std::max(0LL, i - last), i - 1);
+    return finish(rng, p, relabel);
+  });
+}
+
+// A spider: `legs` paths (default drawn in 3..10) of random lengths, at least one vertex each,
+// joined at one centre. one=centre puts vertex 1 at the centre (every longest path runs
+// through it, none ends there), one=random (the default) labels everything at random.
+std::vector<Tree> spider(gen::Args& args, gen::Random& rng) {
+  const long long t = read_t(args), n = read_n(args, t, 4);
+  const long long fallback = std::min(n - 1, rng.uniform(3, 10));
+  const long long legs = args.integer("legs", fallback, 2, n - 1, "2..n-1");
+  const std::string one = args.word("one", "random", {"random", "centre"});
+  args.done();
+  return repeat(t, [&] {
+    // The n - 1 positions off the centre cut into `legs` runs of at least one: legs - 1 cuts
+    // drawn among the n - 2 gaps, each run a path from the centre outwards.
+    std::vector<long long> gaps(n - 2);
+    for (long long i = 0; i < n - 2; ++i) gaps[i] = i + 1;
+    for (long long k = 0; k < legs - 1; ++k) std::swap(gaps[k], gaps[k + static_cast<long long>(rng.below(n - 2 - k))]);
+    std::vector<bool> cut(n, false);
+    for (long long k = 0; k < legs - 1; ++k) cut[gaps[k]] = true;
+    std::vector<long long> p(n, 0);
+    for (long long i = 2; i < n; ++i) p[i] = cut[i - 1] ? 0 : i - 1;  // a cut after position i - 1 starts a new leg
+    return finish(rng, p, true, one == "centre" ? 0 : -1);
+  });
 }
 
 // A chain of `handle` vertices (default drawn in n/4..3n/4) whose last one is the centre of a
@@ -285,7 +339,11 @@ constexpr gen::Generator<std::vector<Tree>> kGenerators[] = {
     {"path", "[t=1] [n] [relabel=1]", "a chain of n vertices", path},
     {"max_path", "[n=n_max]", "the path 1-2-...-n in order: the deepest recursion from vertex 1", max_path},
     {"star", "[t=1] [n] [relabel=1]", "one centre joined to every other vertex", star},
-    {"caterpillar", "[t=1] [n] [spine] [relabel=1]", "a chain of `spine` vertices with leaves hung on it", caterpillar},
+    {"caterpillar", "[t=1] [n] [spine] [leg_max=1] [relabel=1]",
+     "a chain of `spine` vertices with legs of at most leg_max (1|2) edges hung on it", caterpillar},
+    {"deep_random", "[t=1] [n] [last=3] [relabel=1]", "each vertex on one of the `last` before it: deep and random",
+     deep_random},
+    {"spider", "[t=1] [n>=4] [legs] [one=random|centre]", "`legs` long paths joined at one centre", spider},
     {"broom", "[t=1] [n] [handle] [relabel=1]", "a chain of `handle` vertices ending in a star", broom},
     {"offside", "[t=1] [n>=6] [chain]", "no longest path touches vertex 1", offside},
     {"binary", "[t=1] [n] [relabel=1]", "the complete binary tree in heap order", binary},

@@ -328,6 +328,57 @@ TEST(TreeTourGenerators, MakeTheShapesTheirNamesPromise) {
     EXPECT_GE(diameter(tree), 19);
     EXPECT_LE(diameter(tree), 21);
   }
+  // caterpillar leg_max=2: two rounds of leaf removal leave a path of at most `spine` vertices
+  // (the outer chain vertices may go too), one round does not always.
+  bool some_leg_of_two = false;
+  for (const auto& tree : trees_of(tools.generated("caterpillar seed=2 t=3 n=200 spine=40 leg_max=2"))) {
+    std::vector<bool> gone(tree.n + 1, false);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<long long> d(tree.n + 1, 0);
+      for (auto [u, v] : tree.edges)
+        if (!gone[u] && !gone[v]) ++d[u], ++d[v];
+      for (long long v = 1; v <= tree.n; ++v) gone[v] = gone[v] || d[v] <= 1;
+      if (round == 0) {
+        std::vector<long long> left(tree.n + 1, 0);
+        for (auto [u, v] : tree.edges)
+          if (!gone[u] && !gone[v]) ++left[u], ++left[v];
+        some_leg_of_two = some_leg_of_two || *std::max_element(left.begin(), left.end()) > 2;
+      }
+    }
+    std::vector<long long> d(tree.n + 1, 0);
+    long long kept = 0;
+    for (auto [u, v] : tree.edges)
+      if (!gone[u] && !gone[v]) ++d[u], ++d[v];
+    for (long long v = 1; v <= tree.n; ++v) kept += gone[v] ? 0 : 1;
+    EXPECT_LE(*std::max_element(d.begin(), d.end()), 2);
+    EXPECT_GE(kept, 36);
+    EXPECT_LE(kept, 40);
+  }
+  EXPECT_TRUE(some_leg_of_two);
+  // deep_random relabel=0: vertex i + 1 hangs on one of the `last` vertices before it, and the
+  // tree is deep (about n / 2 levels for last = 3).
+  for (const auto& tree : trees_of(tools.generated("deep_random seed=3 t=2 n=4000 last=3 relabel=0"))) {
+    for (long long i = 0; i < tree.n - 1; ++i) {
+      const auto [u, v] = tree.edges[static_cast<std::size_t>(i)];
+      EXPECT_EQ(v, i + 2);
+      EXPECT_TRUE(u >= v - 3 && u <= v - 1) << u << " " << v;
+    }
+    EXPECT_GT(eccentricity(tree, 1), 1500);
+  }
+  // spider: one centre of degree `legs`, every other vertex on one leg; one=centre puts 1 there.
+  for (const auto& [call, centre_one] : {std::pair{"spider seed=4 t=3 n=500 legs=6", false},
+                                          std::pair{"spider seed=5 t=3 n=500 legs=4 one=centre", true}}) {
+    const long long legs = std::string_view(call).find("legs=6") != std::string_view::npos ? 6 : 4;
+    for (const auto& tree : trees_of(tools.generated(call))) {
+      const auto d = degrees(tree);
+      EXPECT_EQ(std::count(d.begin(), d.end(), legs), 1) << call;
+      EXPECT_EQ(std::count(d.begin(), d.end(), 1), legs) << call;
+      EXPECT_EQ(std::count_if(d.begin() + 1, d.end(), [](long long x) { return x == 2; }), tree.n - 1 - legs) << call;
+      if (centre_one) {
+        EXPECT_EQ(d[1], legs) << call;
+      }
+    }
+  }
   for (const auto& tree : trees_of(tools.generated("broom seed=3 t=3 n=60 handle=25"))) {
     EXPECT_EQ(diameter(tree), 25);
     const auto d = degrees(tree);
@@ -370,6 +421,12 @@ TEST(TreeTourGenerators, RefuseRequestsOutsideTheLimits) {
       {"offside seed=1 n=10 chain=10", "chain=10 is outside 5..9"},
       {"caterpillar seed=1 n=10 spine=11", "spine=11 is outside 1..10"},
       {"broom seed=1 n=10 handle=0", "handle=0 is outside 1..10"},
+      {"caterpillar seed=1 n=10 leg_max=3", "leg_max=3 is outside 1..2"},
+      {"deep_random seed=1 n=10 last=0", "last=0 is outside 1..9"},
+      {"spider seed=1 n=3", "n=3 is outside 4.."},
+      {"spider seed=1 n=10 legs=1", "legs=1 is outside 2..9"},
+      {"spider seed=1 n=10 legs=10", "legs=10 is outside 2..9"},
+      {"spider seed=1 n=10 one=leaf", "one=leaf is not one of random|centre"},
       {"path seed=1 relabel=2", "relabel=2 is outside 0..1"},
       {"example seed=1 which=0", "which=0 is outside 1..2"},
       {"max_path n=5", "seed=S is needed"},

@@ -1,0 +1,48 @@
+// What every jury subcommand shares: one table of exit statuses, the error types that map to it,
+// and checks that refuse a bad path before any work is done.
+//
+//   0  success
+//   1  a check failed: a verdict not as declared, a fault in a package, a fault stress found
+//   2  a usage error: an unknown option, problem or program, a file that cannot be read, a path
+//      that cannot be written
+//   3  a broken definition (problem.yaml)
+//   4  a tool failed: a program not built or not compiling, a generator, validator, reference
+//      or output validator that fails
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace jury {
+
+inline constexpr int kExitCheckFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDefinition = 3;
+inline constexpr int kExitTool = 4;
+
+// The exit table as `jury --help` prints it.
+extern const char* const kExitTable;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A command's failed check, its account already printed.
+struct CheckFailed : std::runtime_error {
+  CheckFailed() : std::runtime_error("a check failed") {}
+};
+
+// Runs a command's work: a UsageError exits 2, a DefinitionError 3, CheckFailed 1, any other
+// exception 4; each with one line "jury NAME: message" on stderr (CheckFailed prints nothing).
+void run_command(std::string_view name, const std::function<void()>& work);
+
+// A file to be written later: its folder is made now and a file can be created there (the file
+// itself is left as it was). Throws UsageError.
+void require_writable(const std::filesystem::path& file, std::string_view option);
+// A file to be read later exists and can be read. Throws UsageError.
+void require_readable(const std::filesystem::path& file, std::string_view option);
+
+}  // namespace jury
