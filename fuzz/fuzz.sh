@@ -9,6 +9,7 @@ usage() {
   cat <<'EOF'
 usage: fuzz/fuzz.sh build [--build-dir DIR] [--main-build DIR]
        fuzz/fuzz.sh run [--build-dir DIR] [--seconds N] [--jobs J] [--replay] [--quiet] [TARGET...]
+       fuzz/fuzz.sh merge [--build-dir DIR] [TARGET...]
        fuzz/fuzz.sh list [--build-dir DIR]
 
 build   configure and build the fuzz targets with clang++ in DIR (default build/fuzz); the
@@ -18,6 +19,11 @@ run     run each TARGET (default: every target) for N seconds (default 300) over
         input to DIR/work/TARGET/artifacts/. --jobs J runs J targets at once; --replay only
         runs the corpus and regression inputs; --quiet prints a summary per target instead of
         libFuzzer's log (the log is kept in DIR/work/TARGET/log)
+merge   minimise the seed corpus of each TARGET (default: every target): the seed corpus and the
+        inputs its runs found (DIR/work/TARGET/corpus) are merged with -merge=1 into a fresh
+        folder, keeping only inputs that add coverage, and that folder replaces the seed corpus
+        in fuzz/corpus/. Targets that share a seed corpus are merged into it together (naming
+        one merges them all); the regression inputs stay as they are
 list    the targets of the build
 
 Exit status: 0 when every run ends without a fault, 1 on a fault (the input is saved),
@@ -35,7 +41,7 @@ cmd="$1"
 shift
 case "$cmd" in
   -h|--help) usage; exit 0 ;;
-  build|run|list) ;;
+  build|run|merge|list) ;;
   *) fail_usage "unknown command '$cmd'" ;;
 esac
 
@@ -60,7 +66,7 @@ while [ $# -gt 0 ]; do
     --replay) replay=1; shift ;;
     --quiet) quiet=1; shift ;;
     -*) fail_usage "unknown option '$1'" ;;
-    *) [ "$cmd" = run ] || fail_usage "'$cmd' takes no target"; targets+=("$1"); shift ;;
+    *) [ "$cmd" = run ] || [ "$cmd" = merge ] || fail_usage "'$cmd' takes no target"; targets+=("$1"); shift ;;
   esac
 done
 
@@ -128,6 +134,39 @@ run_one() {
   fi
   return "$status"
 }
+
+if [ "$cmd" = merge ]; then
+  # The seed corpus of a target is the first folder of its line; every target whose line
+  # names a chosen one's seed folder first is merged with it.
+  declare -A chosen=()
+  for t in "${targets[@]}"; do
+    line="$(awk -F'\t' -v t="$t" '$1 == t' "$tsv")"
+    [ -n "$line" ] || { echo "skipped: $t is not a target of $build_dir"; exit 77; }
+    seed="$(cut -f2 <<<"$line" | cut -d: -f1)"
+    chosen["$seed"]=1
+  done
+  for seed in "${!chosen[@]}"; do
+    fresh="$build_dir/merge/$(basename "$seed")"
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    while IFS=$'\t' read -r t corpus max_len dict; do
+      [ "$(cut -d: -f1 <<<"$corpus")" = "$seed" ] || continue
+      dirs=()
+      [ -d "$seed" ] && dirs+=("$seed")
+      [ -d "$build_dir/work/$t/corpus" ] && dirs+=("$build_dir/work/$t/corpus")
+      [ ${#dirs[@]} -gt 0 ] || continue
+      "$build_dir/bin/$t" -merge=1 -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 "$fresh" "${dirs[@]}" \
+        >"$build_dir/merge/$t.log" 2>&1 || { tail -n 20 "$build_dir/merge/$t.log"; echo "$t: the merge failed"; exit 1; }
+      echo "$t: $(grep -E 'MERGE-OUTER: [0-9]+ new files' "$build_dir/merge/$t.log" | tail -n 1 | sed 's/^MERGE-OUTER: //')"
+    done <"$tsv"
+    before="$(du -sk "$seed" 2>/dev/null | cut -f1)"
+    rm -rf "$seed"
+    mkdir -p "$seed"
+    cp "$fresh"/* "$seed"/ 2>/dev/null || true
+    echo "$(basename "$seed"): $(ls "$seed" | wc -l) inputs, ${before:-0} KiB before, $(du -sk "$seed" | cut -f1) KiB now"
+  done
+  exit 0
+fi
 
 mkdir -p "$build_dir/work"
 if [ "$jobs" = 1 ] || [ ${#targets[@]} = 1 ]; then
