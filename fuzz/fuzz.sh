@@ -9,7 +9,7 @@ usage() {
   cat <<'EOF'
 usage: fuzz/fuzz.sh build [--build-dir DIR] [--main-build DIR]
        fuzz/fuzz.sh run [--build-dir DIR] [--seconds N] [--jobs J] [--replay] [--quiet] [TARGET...]
-       fuzz/fuzz.sh merge [--build-dir DIR] [TARGET...]
+       fuzz/fuzz.sh merge [--build-dir DIR] [--edges] [TARGET...]
        fuzz/fuzz.sh list [--build-dir DIR]
 
 build   configure and build the fuzz targets with clang++ in DIR (default build/fuzz); the
@@ -23,7 +23,9 @@ merge   minimise the seed corpus of each TARGET (default: every target): the see
         inputs its runs found (DIR/work/TARGET/corpus) are merged with -merge=1 into a fresh
         folder, keeping only inputs that add coverage, and that folder replaces the seed corpus
         in fuzz/corpus/. Targets that share a seed corpus are merged into it together (naming
-        one merges them all); the regression inputs stay as they are
+        one merges them all); the regression inputs stay as they are. --edges keeps only
+        inputs that reach new edges (not new hit counts of an edge): a smaller corpus, for
+        targets whose inputs are large (definition_fuzz)
 list    the targets of the build
 
 Exit status: 0 when every run ends without a fault, 1 on a fault (the input is saved),
@@ -51,6 +53,7 @@ seconds=300
 jobs=1
 replay=0
 quiet=0
+edges=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -65,6 +68,7 @@ while [ $# -gt 0 ]; do
       jobs="$2"; shift 2 ;;
     --replay) replay=1; shift ;;
     --quiet) quiet=1; shift ;;
+    --edges) [ "$cmd" = merge ] || fail_usage "--edges is an option of merge"; edges=1; shift ;;
     -*) fail_usage "unknown option '$1'" ;;
     *) [ "$cmd" = run ] || [ "$cmd" = merge ] || fail_usage "'$cmd' takes no target"; targets+=("$1"); shift ;;
   esac
@@ -155,15 +159,17 @@ if [ "$cmd" = merge ]; then
       [ -d "$seed" ] && dirs+=("$seed")
       [ -d "$build_dir/work/$t/corpus" ] && dirs+=("$build_dir/work/$t/corpus")
       [ ${#dirs[@]} -gt 0 ] || continue
-      "$build_dir/bin/$t" -merge=1 -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 "$fresh" "${dirs[@]}" \
+      counters=()
+      [ "$edges" = 1 ] && counters=(-use_counters=0)
+      "$build_dir/bin/$t" -merge=1 "${counters[@]}" -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 "$fresh" "${dirs[@]}" \
         >"$build_dir/merge/$t.log" 2>&1 || { tail -n 20 "$build_dir/merge/$t.log"; echo "$t: the merge failed"; exit 1; }
       echo "$t: $(grep -E 'MERGE-OUTER: [0-9]+ new files' "$build_dir/merge/$t.log" | tail -n 1 | sed 's/^MERGE-OUTER: //')"
     done <"$tsv"
-    before="$(du -sk "$seed" 2>/dev/null | cut -f1)"
+    before="$(ls "$seed" 2>/dev/null | wc -l) inputs of $(du -sb "$seed" 2>/dev/null | cut -f1) bytes"
     rm -rf "$seed"
     mkdir -p "$seed"
     cp "$fresh"/* "$seed"/ 2>/dev/null || true
-    echo "$(basename "$seed"): $(ls "$seed" | wc -l) inputs, ${before:-0} KiB before, $(du -sk "$seed" | cut -f1) KiB now"
+    echo "$(basename "$seed"): $(ls "$seed" | wc -l) inputs of $(du -sb "$seed" | cut -f1) bytes (were $before)"
   done
   exit 0
 fi
