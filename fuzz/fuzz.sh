@@ -9,6 +9,7 @@ usage() {
   cat <<'EOF'
 usage: fuzz/fuzz.sh build [--build-dir DIR] [--main-build DIR]
        fuzz/fuzz.sh run [--build-dir DIR] [--seconds N] [--jobs J] [--replay] [--quiet] [TARGET...]
+       fuzz/fuzz.sh merge [--build-dir DIR] [--edges] [TARGET...]
        fuzz/fuzz.sh list [--build-dir DIR]
 
 build   configure and build the fuzz targets with clang++ in DIR (default build/fuzz); the
@@ -18,6 +19,13 @@ run     run each TARGET (default: every target) for N seconds (default 300) over
         input to DIR/work/TARGET/artifacts/. --jobs J runs J targets at once; --replay only
         runs the corpus and regression inputs; --quiet prints a summary per target instead of
         libFuzzer's log (the log is kept in DIR/work/TARGET/log)
+merge   minimise the seed corpus of each TARGET (default: every target): the seed corpus and the
+        inputs its runs found (DIR/work/TARGET/corpus) are merged with -merge=1 into a fresh
+        folder, keeping only inputs that add coverage, and that folder replaces the seed corpus
+        in fuzz/corpus/. Targets that share a seed corpus are merged into it together (naming
+        one merges them all); the regression inputs stay as they are. --edges keeps only
+        inputs that reach new edges (not new hit counts of an edge): a smaller corpus, for
+        targets whose inputs are large (definition_fuzz)
 list    the targets of the build
 
 Exit status: 0 when every run ends without a fault, 1 on a fault (the input is saved),
@@ -35,7 +43,7 @@ cmd="$1"
 shift
 case "$cmd" in
   -h|--help) usage; exit 0 ;;
-  build|run|list) ;;
+  build|run|merge|list) ;;
   *) fail_usage "unknown command '$cmd'" ;;
 esac
 
@@ -45,6 +53,7 @@ seconds=300
 jobs=1
 replay=0
 quiet=0
+edges=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -59,8 +68,9 @@ while [ $# -gt 0 ]; do
       jobs="$2"; shift 2 ;;
     --replay) replay=1; shift ;;
     --quiet) quiet=1; shift ;;
+    --edges) [ "$cmd" = merge ] || fail_usage "--edges is an option of merge"; edges=1; shift ;;
     -*) fail_usage "unknown option '$1'" ;;
-    *) [ "$cmd" = run ] || fail_usage "'$cmd' takes no target"; targets+=("$1"); shift ;;
+    *) [ "$cmd" = run ] || [ "$cmd" = merge ] || fail_usage "'$cmd' takes no target"; targets+=("$1"); shift ;;
   esac
 done
 
@@ -128,6 +138,41 @@ run_one() {
   fi
   return "$status"
 }
+
+if [ "$cmd" = merge ]; then
+  # The seed corpus of a target is the first folder of its line; every target whose line
+  # names a chosen one's seed folder first is merged with it.
+  declare -A chosen=()
+  for t in "${targets[@]}"; do
+    line="$(awk -F'\t' -v t="$t" '$1 == t' "$tsv")"
+    [ -n "$line" ] || { echo "skipped: $t is not a target of $build_dir"; exit 77; }
+    seed="$(cut -f2 <<<"$line" | cut -d: -f1)"
+    chosen["$seed"]=1
+  done
+  for seed in "${!chosen[@]}"; do
+    fresh="$build_dir/merge/$(basename "$seed")"
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    while IFS=$'\t' read -r t corpus max_len dict; do
+      [ "$(cut -d: -f1 <<<"$corpus")" = "$seed" ] || continue
+      dirs=()
+      [ -d "$seed" ] && dirs+=("$seed")
+      [ -d "$build_dir/work/$t/corpus" ] && dirs+=("$build_dir/work/$t/corpus")
+      [ ${#dirs[@]} -gt 0 ] || continue
+      counters=()
+      [ "$edges" = 1 ] && counters=(-use_counters=0)
+      "$build_dir/bin/$t" -merge=1 "${counters[@]}" -max_len="$max_len" -timeout=60 -rss_limit_mb=4096 "$fresh" "${dirs[@]}" \
+        >"$build_dir/merge/$t.log" 2>&1 || { tail -n 20 "$build_dir/merge/$t.log"; echo "$t: the merge failed"; exit 1; }
+      echo "$t: $(grep -E 'MERGE-OUTER: [0-9]+ new files' "$build_dir/merge/$t.log" | tail -n 1 | sed 's/^MERGE-OUTER: //')"
+    done <"$tsv"
+    before="$(ls "$seed" 2>/dev/null | wc -l) inputs of $(du -sb "$seed" 2>/dev/null | cut -f1) bytes"
+    rm -rf "$seed"
+    mkdir -p "$seed"
+    cp "$fresh"/* "$seed"/ 2>/dev/null || true
+    echo "$(basename "$seed"): $(ls "$seed" | wc -l) inputs of $(du -sb "$seed" | cut -f1) bytes (were $before)"
+  done
+  exit 0
+fi
 
 mkdir -p "$build_dir/work"
 if [ "$jobs" = 1 ] || [ ${#targets[@]} = 1 ]; then

@@ -6,6 +6,11 @@
 //                  standard output is whole answer lines, each a decimal integer.
 //   validator      status 42 (valid) with nothing on stderr, or 43 (invalid) with exactly one
 //                  stderr line.
+//   output checker started as "CHECKER INPUT ANSWER FEEDBACK_DIR/": the fuzz input is the test's
+//                  input file, '|', the answer file, '|', and the program's output (its
+//                  standard input). Status 42 (accepted) or 43 (wrong answer) with nothing on
+//                  stderr and a one-line judgemessage.txt in FEEDBACK_DIR, or 1 (its own files
+//                  are broken) with one stderr line that starts with "<checker>: ".
 // Anything else is a fault and aborts the target (libFuzzer saves the input): a signal, a
 // sanitizer report, another status, stray output, more than CK_FUZZ_CPU_SECONDS of CPU time
 // (or five times that of wall time), more than 2 GiB resident. The inputs are a few KiB, so a
@@ -25,7 +30,7 @@
 // Built once per program (fuzz/CMakeLists.txt) with:
 //   CK_FUZZ_PROGRAM     path of the instrumented program
 //   CK_FUZZ_NAME        its name, the prefix of its stderr lines
-//   CK_FUZZ_VALIDATOR   1 for a validator, 0 for a batch program
+//   CK_FUZZ_VALIDATOR   1 for a validator, 2 for an output checker, 0 for a batch program
 //   CK_FUZZ_CPU_SECONDS the CPU time limit of one run (CPU time, not wall time, so that a
 //                       loaded machine does not turn a slow start into a fault)
 #include <fcntl.h>
@@ -34,6 +39,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +64,8 @@ constexpr std::size_t kSharedBytes = sizeof(std::uint64_t) + kCounters;
 constexpr std::size_t kShownBytes = 4096;              // of stderr, stdout and the input, in a fault report
 constexpr rlim_t kOutputLimit = rlim_t{64} << 20;      // bytes a run may write to a stream
 constexpr std::string_view kName = CK_FUZZ_NAME;
-constexpr bool kValidator = CK_FUZZ_VALIDATOR != 0;
+constexpr bool kValidator = CK_FUZZ_VALIDATOR == 1;
+constexpr bool kChecker = CK_FUZZ_VALIDATOR == 2;
 constexpr int kWallMs = 5000 * CK_FUZZ_CPU_SECONDS;
 constexpr int kSanitizerExit = 86;  // set in the sanitizer options of every run
 
@@ -76,13 +84,15 @@ struct Outcome {
   bool timed_out = false;
   bool over_memory = false;
   std::string out, err;
+  std::optional<std::string> message;  // an output checker's judgemessage.txt, when it wrote one
 };
 
-// Ending kinds, counted for the summary at exit.
+// Ending kinds, counted for the summary at exit (the third: an output checker's broken files).
 enum Ending { kAccepted, kRefused, kOutOfMemory, kEndingCount };
 constexpr std::array<const char*, kEndingCount> kEndingNames = {
-    kValidator ? "valid (42)" : "status 0", kValidator ? "invalid (43)" : "refused (1)",
-    kValidator ? "-" : "allocation refused (3, or above 3 GiB)"};
+    kChecker ? "accepted (42)" : kValidator ? "valid (42)" : "status 0",
+    kChecker ? "wrong answer (43)" : kValidator ? "invalid (43)" : "refused (1)",
+    kChecker ? "broken files (1)" : kValidator ? "-" : "allocation refused (3, or above 3 GiB)"};
 
 // Starts the program once as a fork server (child_runtime.cpp) and has it fork one run per
 // input. Descriptors of the server: 0-2 the memory files of the standard streams, 3 the command
@@ -120,11 +130,44 @@ class Runner {
     if (const char* path = std::getenv("PATH")) env_text_.push_back(std::string("PATH=") + path);
     for (auto& e : env_text_) env_.push_back(e.data());
     env_.push_back(nullptr);
+    if constexpr (kChecker) {
+      // The checker's files, at fixed paths that each run reopens.
+      std::string dir = "/tmp/ck_fuzz_checker-XXXXXX";
+      if (!mkdtemp(dir.data())) die("cannot make a folder for the checker's files");
+      dir_ = dir;
+      if (mkdir((dir_ + "/feedback").c_str(), 0700) != 0) die("cannot make the feedback folder");
+      args_ = {CK_FUZZ_PROGRAM, dir_ + "/input", dir_ + "/answer", dir_ + "/feedback/"};
+    } else {
+      args_ = {CK_FUZZ_PROGRAM};
+    }
     start_server();
+  }
+
+  ~Runner() {
+    if (!dir_.empty()) {
+      for (const char* f : {"/input", "/answer", "/feedback/judgemessage.txt", "/feedback/teammessage.txt"})
+        unlink((dir_ + f).c_str());
+      rmdir((dir_ + "/feedback").c_str());
+      rmdir(dir_.c_str());
+    }
   }
 
   Outcome run(const std::uint8_t* data, std::size_t size) {
     reset(in_);
+    if constexpr (kChecker) {
+      // input '|' answer '|' output: the files are written, the output becomes standard input.
+      const std::string_view all(reinterpret_cast<const char*>(data), size);
+      const std::size_t a = all.find('|');
+      const std::size_t b = a == std::string_view::npos ? a : all.find('|', a + 1);
+      const std::string_view input = all.substr(0, a);
+      const std::string_view answer = a == std::string_view::npos ? std::string_view() : all.substr(a + 1, b - a - 1);
+      const std::string_view output = b == std::string_view::npos ? std::string_view() : all.substr(b + 1);
+      write_file(dir_ + "/input", input);
+      write_file(dir_ + "/answer", answer);
+      unlink((dir_ + "/feedback/judgemessage.txt").c_str());
+      data = reinterpret_cast<const std::uint8_t*>(output.data());
+      size = output.size();
+    }
     if (size > 0 && pwrite(in_, data, size, 0) != static_cast<ssize_t>(size)) die("cannot write the input");
     reset(out_);
     reset(err_);
@@ -160,6 +203,13 @@ class Runner {
     o.status = o.exited ? WEXITSTATUS(ws) : WTERMSIG(ws);
     o.out = slurp(out_);
     o.err = slurp(err_);
+    if constexpr (kChecker) {
+      const int fd = open((dir_ + "/feedback/judgemessage.txt").c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        o.message = slurp(fd);
+        close(fd);
+      }
+    }
     take_coverage();
     return o;
   }
@@ -218,10 +268,11 @@ class Runner {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char program[] = CK_FUZZ_PROGRAM;
-    char* argv[] = {program, nullptr};
+    std::vector<char*> argv;
+    for (auto& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program, &actions, &attr, argv, env_.data());
+    const int rc = posix_spawn(&pid, args_[0].data(), &actions, &attr, argv.data(), env_.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -255,6 +306,13 @@ class Runner {
     std::fclose(f);
     return got == 2 ? resident * sysconf(_SC_PAGESIZE) : 0;
   }
+  static void write_file(const std::string& path, std::string_view text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) die("cannot write a checker file");
+    const bool ok = text.empty() || write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!ok) die("cannot write a checker file");
+  }
   static void reset(int fd) {
     if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) die("cannot reset a memory file");
   }
@@ -285,6 +343,8 @@ class Runner {
   unsigned long long retries_ = 0;
   std::vector<std::string> env_text_;
   std::vector<char*> env_;
+  std::string dir_;                // an output checker's files: input, answer, feedback/
+  std::vector<std::string> args_;  // the program's command line
 };
 
 Runner* runner = nullptr;
@@ -323,6 +383,7 @@ std::string escaped(std::string_view s) {
   }
   std::fprintf(stderr, "input (%zu bytes): \"%s\"\n", input.size(), escaped(input).c_str());
   std::fprintf(stderr, "stdout (%zu bytes): \"%s\"\n", o.out.size(), escaped(o.out).c_str());
+  if (o.message) std::fprintf(stderr, "judgemessage.txt: \"%s\"\n", escaped(*o.message).c_str());
   std::fprintf(stderr, "stderr (%zu bytes):\n%.*s\n====\n", o.err.size(),
                static_cast<int>(std::min(o.err.size(), std::size_t{64} << 10)), o.err.data());
   std::abort();
@@ -390,7 +451,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fault("sanitizer report", o, input);
   }
-  if constexpr (kValidator) {
+  if constexpr (kChecker) {
+    if ((o.status == 42 || o.status == 43) && o.err.empty()) {
+      if (!o.message || !one_line(*o.message)) fault("judgemessage.txt is missing or not one line", o, input);
+      runner->count(o.status == 42 ? kAccepted : kRefused);
+    } else if (o.status == 1 && named_line(o.err)) {
+      runner->count(kOutOfMemory);
+    } else {
+      fault(o.status == 42 || o.status == 43 || o.status == 1 ? "stderr is not as the status says"
+                                                               : "exit status other than 42, 43 or 1",
+            o, input);
+    }
+    if (!o.out.empty()) fault("output on stdout", o, input);
+  } else if constexpr (kValidator) {
     if (o.status == 42 && o.err.empty()) {
       runner->count(kAccepted);
     } else if (o.status == 43 && one_line(o.err)) {

@@ -60,6 +60,12 @@ std::string fmt_number(double v) {
   return o.str();
 }
 
+// "\\x1b": a control character as a message shows it.
+std::string fmt_hex(unsigned char c) {
+  static constexpr char hex[] = "0123456789abcdef";
+  return std::string("\\x") + hex[c >> 4] + hex[c & 15];
+}
+
 bool lower(char c) { return c >= 'a' && c <= 'z'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -159,10 +165,28 @@ std::string Definition::statement_text() const {
 
 namespace {
 
+// A refusal on one line: the message quotes what the file holds (a key, a value, the YAML
+// reader's words about a character), so line breaks and other control characters in it are
+// shown escaped.
+DefinitionError refusal(std::string_view message) {
+  std::string out;
+  for (const char c : message) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (u < 0x20 || u == 0x7f) out += fmt_hex(u);
+    else out += c;
+  }
+  return DefinitionError(out);
+}
+
 // Reads one file; every check knows the node it is about, for the line of the message.
 class Loader {
  public:
-  explicit Loader(const fs::path& file) : file_(file) {
+  // `text`, when given, is the file's YAML, read in place of the file.
+  explicit Loader(const fs::path& file, std::optional<std::string_view> text = std::nullopt)
+      : file_(file), text_(text) {
     std::error_code ec;
     const fs::path near = fs::proximate(file, ec);
     shown_ = (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
@@ -171,11 +195,11 @@ class Loader {
   Definition load() {
     YAML::Node root;
     try {
-      root = YAML::LoadFile(file_.string());
+      root = text_ ? YAML::Load(std::string(*text_)) : YAML::LoadFile(file_.string());
     } catch (const YAML::BadFile&) {
-      throw DefinitionError(shown_ + ": cannot read the file");
+      throw refusal(shown_ + ": cannot read the file");
     } catch (const YAML::Exception& e) {
-      throw DefinitionError(shown_ + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+      throw refusal(shown_ + ":" + std::to_string(std::max(e.mark.line + 1, 1)) + ": " + e.msg);
     }
     Definition d;
     d.file = file_;
@@ -245,17 +269,23 @@ class Loader {
  private:
   [[noreturn]] void fail(const YAML::Node& at, const std::string& key, const std::string& why) const {
     const int line = at.IsDefined() && at.Mark().line >= 0 ? at.Mark().line + 1 : 1;
-    throw DefinitionError(shown_ + ":" + std::to_string(line) + ": " + key + ": " + why);
+    throw refusal(shown_ + ":" + std::to_string(line) + ": " + key + ": " + why);
   }
   static std::string join(const std::string& path, const std::string& key) {
     return path.empty() ? key : path + "." + key;
   }
 
+  // A key of a map: a single value (YAML also allows a list or a map as a key). Every map is
+  // read through keys() or no_repeats() first, so the loops after them may take keys as text.
+  std::string key_text(const YAML::Node& key, const std::string& path) {
+    if (!key.IsScalar()) fail(key, path.empty() ? "(top)" : path, "a key that is not a single value");
+    return key.Scalar();
+  }
   // The node must be a map whose keys are all among `known`, none twice.
   void keys(const YAML::Node& map, const std::string& path, std::initializer_list<std::string_view> known) {
     std::set<std::string> seen;
     for (const auto& kv : map) {
-      const std::string k = kv.first.as<std::string>();
+      const std::string k = key_text(kv.first, path);
       if (std::find(known.begin(), known.end(), k) == known.end())
         fail(kv.first, join(path, k), "unknown key");
       if (!seen.insert(k).second) fail(kv.first, join(path, k), "given twice");
@@ -264,7 +294,7 @@ class Loader {
   void no_repeats(const YAML::Node& map, const std::string& path) {
     std::set<std::string> seen;
     for (const auto& kv : map) {
-      const std::string k = kv.first.as<std::string>();
+      const std::string k = key_text(kv.first, path);
       if (!seen.insert(k).second) fail(kv.first, join(path, k), "given twice");
     }
   }
@@ -392,7 +422,7 @@ class Loader {
     return highest(d, *d.bound(b.max->ref), depth + 1);
   }
   [[noreturn]] void cycle(const Definition&, const Bound& b) {
-    throw DefinitionError(shown_ + ":1: limits." + b.name + ": the dependent bounds name each other in a cycle");
+    throw refusal(shown_ + ":1: limits." + b.name + ": the dependent bounds name each other in a cycle");
   }
 
   void check_statement(const YAML::Node& at, const Definition& d) {
@@ -668,12 +698,15 @@ class Loader {
 
   // [{file: PATH, why: TEXT}]: PATH relative to the definition's folder, an existing file.
   fs::path file_;
+  std::optional<std::string_view> text_;
   std::string shown_;
 };
 
 }  // namespace
 
 Definition load_definition(const fs::path& yaml) { return Loader(yaml).load(); }
+
+Definition load_definition_text(std::string_view yaml, const fs::path& as_file) { return Loader(as_file, yaml).load(); }
 
 std::vector<Definition> load_all(const fs::path& source_dir, std::vector<std::string>* broken) {
   static const std::vector<std::string> order{"passes", "tree_tour", "prime_guess", "pair_split"};

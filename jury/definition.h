@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,10 @@ struct Definition {
 
 // Reads and checks one definition.
 Definition load_definition(const std::filesystem::path& yaml);
+// The same for the YAML text of a definition, read as if it were the file `as_file`: messages
+// name that file, and the files the definition names are looked for beside it (the fuzz target
+// reads its inputs so).
+Definition load_definition_text(std::string_view yaml, const std::filesystem::path& as_file);
 // Every PROBLEM/problem.yaml below the repository's top folder, in a fixed order
 // (passes, tree_tour, prime_guess, pair_split, then any other in name order). A broken one is
 // left out and its message added to `broken` when that is given; otherwise it is thrown.

@@ -282,6 +282,17 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
        "queries bound"},
       {"an invalid input without why", 0, "invalid_inputs: [{file: problem.yaml}]", "22: invalid_inputs[1].why",
        "missing"},
+      // What YAML allows that a definition has no use for, and messages that quote the file.
+      {"a key that is a list", 0, "? [a, b]\n: 1", "22: (top)", "a key that is not a single value"},
+      {"a key of a bound that is a map", 7, "  n: {min: 1, max: 10, doc: size, ? {x: 1} : 2}", "7: limits.n",
+       "a key that is not a single value"},
+      {"a layout key that is a list", 0, "input: {? [case] : [[n]]}", "22: input", "a key that is not a single value"},
+      {"a line break in a quoted value", 2, "package: \"ti\\nny\"", "2: package", "'ti\\nny' is not"},
+      {"a control character in the YAML reader's words", 5, "statement: \"a\\\rb\"", "5: ", "character: \\r"},
+      {"a case of no values", 0, "input: {count: n, case: [{values: a, length: 0}]}", "22: input.case",
+       "holds no value"},
+      {"a fixed count above any test file", 0, "input: {case: [[n], {values: a, length: 1000001}]}",
+       "22: input.case[2].length", "more values than a test file holds"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = kValid;

@@ -56,6 +56,8 @@ std::optional<LayoutLength> parse_length(const std::string& text) {
   return l;
 }
 
+constexpr long long kMostFixed = 1'000'000;  // values of a list or lines of a fixed count
+
 bool same_length(const LayoutLength& a, const LayoutLength& b) { return a.k == b.k && a.c == b.c && a.size == b.size; }
 
 class Reader {
@@ -66,7 +68,7 @@ class Reader {
     if (!node.IsMap()) die(node, "input", "is not a map with count and case");
     std::set<std::string> seen;
     for (const auto& kv : node) {
-      const std::string k = kv.first.as<std::string>();
+      const std::string k = key_text(kv.first, "input");
       if (k != "count" && k != "case") die(kv.first, "input." + k, "unknown key (count, case)");
       if (!seen.insert(k).second) die(kv.first, "input." + k, "given twice");
     }
@@ -81,6 +83,11 @@ class Reader {
     count_ = out.count;
     for (std::size_t i = 0; i < lines.size(); ++i)
       out.lines.push_back(line(lines[i], "input.case[" + std::to_string(i + 1) + "]"));
+    // A case of no values would let a count of a few digits stand for any number of cases.
+    if (std::none_of(out.lines.begin(), out.lines.end(), [](const LayoutLine& l) {
+          return l.kind == LayoutLine::Kind::single || !l.length.size.empty() || l.length.c > 0;
+        }))
+      die(lines, "input.case", "holds no value (its lists and lines all have length 0)");
     return out;
   }
 
@@ -94,6 +101,11 @@ class Reader {
       if (b.name == name) return &b;
     return nullptr;
   }
+  // A map's key: a single value (YAML also allows a list or a map as a key).
+  std::string key_text(const YAML::Node& k, const std::string& path) const {
+    if (!k.IsScalar()) die(k, path, "a key that is not a single value");
+    return k.Scalar();
+  }
   std::string scalar(const YAML::Node& n, const std::string& key) const {
     if (!n.IsScalar() || n.Scalar().empty()) die(n, key, "is not a single name");
     return n.Scalar();
@@ -101,7 +113,7 @@ class Reader {
   void keys(const YAML::Node& map, const std::string& key, std::initializer_list<std::string_view> known) const {
     std::set<std::string> seen;
     for (const auto& kv : map) {
-      const std::string k = kv.first.as<std::string>();
+      const std::string k = key_text(kv.first, key);
       if (std::find(known.begin(), known.end(), k) == known.end()) die(kv.first, key + "." + k, "unknown key");
       if (!seen.insert(k).second) die(kv.first, key + "." + k, "given twice");
     }
@@ -130,6 +142,10 @@ class Reader {
     const std::string text = n.IsScalar() ? n.Scalar() : std::string();
     const auto l = parse_length(text);
     if (!l) die(n, key, "'" + text + "' is not a length k*NAME + c (n, 2n, n - 1) or a count");
+    // A fixed count is written out whole where a file is made from the layout (the invalid
+    // inputs' least file): no test file holds more values than this.
+    if (l->size.empty() && l->c > kMostFixed)
+      die(n, key, "'" + text + "' is more values than a test file holds (at most " + std::to_string(kMostFixed) + ")");
     if (!l->size.empty()) {
       if (!singles_.count(l->size))
         die(n, key, "'" + l->size + "' is not a value on an earlier line of the case");
@@ -256,10 +272,12 @@ Format::Format(const Definition& def) : layout_(def.input.value()) {
   for (const auto& l : layout_.lines) {
     const bool sized = l.kind != LayoutLine::Kind::single && !l.length.size.empty();
     if (l.kind == LayoutLine::Kind::single) {
+      FixedRun run;
       for (const auto& name : l.names)
-        if (name != size_) fixed_bounds_.push_back(name);
+        if (name != size_) run.names.push_back(name);
+      if (!run.names.empty()) fixed_runs_.push_back(std::move(run));
     } else if (!sized) {
-      for (long long i = 0; i < l.length.c; ++i) fixed_bounds_.insert(fixed_bounds_.end(), l.names.begin(), l.names.end());
+      if (l.length.c > 0) fixed_runs_.push_back({l.names, static_cast<unsigned long long>(l.length.c)});
     } else {
       for (std::size_t j = 0; j < l.names.size(); ++j)
         columns_.push_back({l.names[j], l.tree && j < 2, !(l.tree && j < 2) && cap(l.names[j])});
@@ -276,6 +294,8 @@ std::optional<TestFile> Format::parse(std::string_view text) const {
   if (!layout_.count.empty()) {
     if (v->empty() || (*v)[0] < 0) return std::nullopt;
     cases = (*v)[at++];
+    // Every case holds a value: more cases than values left cannot be there.
+    if (static_cast<unsigned long long>(cases) > left()) return std::nullopt;
   }
   TestFile f;
   for (long long k = 0; k < cases; ++k) {
@@ -404,8 +424,11 @@ std::vector<long long> Format::values(const TestCase& c, std::string_view bound)
     return size ? std::vector<long long>{*size} : std::vector<long long>{};
   }
   std::vector<long long> out;
-  for (std::size_t i = 0; i < c.fixed.size() && i < fixed_bounds_.size(); ++i)
-    if (fixed_bounds_[i] == bound) out.push_back(c.fixed[i]);
+  std::size_t i = 0;  // the fixed value's index: the runs' names in turn, each run `times` over
+  for (const auto& run : fixed_runs_)
+    for (unsigned long long t = 0; t < run.times && i < c.fixed.size(); ++t)
+      for (std::size_t j = 0; j < run.names.size() && i < c.fixed.size(); ++j, ++i)
+        if (run.names[j] == bound) out.push_back(c.fixed[i]);
   for (const auto& item : c.items)
     for (std::size_t j = 0; j < item.size() && j < columns_.size(); ++j)
       if (columns_[j].bound == bound) out.push_back(item[j]);

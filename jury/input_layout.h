@@ -80,7 +80,13 @@ class Format {
   LayoutLength length_;
   std::size_t step_ = 1;
   std::vector<Column> columns_;
-  std::vector<std::string> fixed_bounds_;  // the bound of each fixed value, in file order
+  // The bounds of the fixed values, in file order: each run's names `times` over (a fixed count
+  // of values is not spelt out value by value).
+  struct FixedRun {
+    std::vector<std::string> names;
+    unsigned long long times = 1;
+  };
+  std::vector<FixedRun> fixed_runs_;
 };
 
 // The format of a definition that declares its input layout, or nullptr.

@@ -161,6 +161,17 @@ void check_limit(ProblemMatrix& m) {
                                           seconds_text(limit), program, verdict_code(slowest->verdict), test,
                                           secs(slowest->cpu_seconds), def.time.time_limit_to_tle, secs(cut))});
   }
+  // A program that may be too slow, accepted within ac_to_time_limit of the limit: another
+  // machine's load may well judge that run too slow.
+  for (const auto& r : m.runs) {
+    if (r.verdict != Verdict::accepted || r.cpu_seconds * ac <= limit) continue;
+    const Expectation* e = def.expectation(r.program);
+    if (!e || !e->in(m.data.tests[r.test].group).contains(Verdict::time_limit_exceeded)) continue;
+    m.warnings.push_back(fmt::format("{} on {}: accepted at {} s, within {} x the limit {}: on a busier machine "
+                                     "the run may be too slow",
+                                     r.program, m.data.tests[r.test].name, secs(r.cpu_seconds), ac,
+                                     seconds_text(limit)));
+  }
   for (const auto& r : m.runs) {
     if (r.verdict != Verdict::time_limit_exceeded || r.cut) continue;
     if (r.cpu_seconds < cut)

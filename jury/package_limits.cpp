@@ -108,6 +108,15 @@ void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
 }
 
 
+bool near_the_limit(Verdict ours, double our_cpu, Verdict theirs, double their_cpu, const Package& p) {
+  if (!(VerdictSet{ours, theirs} == VerdictSet{Verdict::accepted, Verdict::time_limit_exceeded})) return false;
+  const double tl = effective_limit(p), low = tl / p.ac_to_time_limit, high = tl * p.time_limit_to_tle;
+  const auto in_band = [&](Verdict v, double t) {
+    return v == Verdict::time_limit_exceeded ? t > tl && t < high : t <= tl && t >= low;
+  };
+  return in_band(ours, our_cpu) && in_band(theirs, their_cpu);
+}
+
 void compare_matrix(const Package& p, const fs::path& matrix_file, const std::string& matrix_problem, Faults& f,
                     std::ostream& out) {
   nlohmann::json m;
@@ -142,6 +151,7 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
   }
   const double tl = effective_limit(p);
   std::map<std::pair<std::string, std::string>, std::string> theirs;
+  std::map<std::pair<std::string, std::string>, double> their_cpu;
   std::set<std::string> programs, tests;
   const auto results = problem->value("results", nlohmann::json::array());
   for (const auto& r : results) {
@@ -149,12 +159,14 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
     const auto v = parse_verdict(r.value("verdict", ""));
     const std::string program = r.value("program", ""), test = r.value("test", "");
     theirs[{program, test}] = v ? std::string(verdict_name(folded(*v))) : r.value("verdict", "");
+    const auto cpu = r.find("cpu_seconds");
+    if (cpu != r.end() && cpu->is_number()) their_cpu[{program, test}] = cpu->get<double>();
     programs.insert(program);
     tests.insert(test);
   }
   std::set<std::string> ours_tests;
   for (const Case& c : p.cases) ours_tests.insert(c.name);
-  std::size_t equal = 0, differ = 0, within = 0, compared_tests = 0;
+  std::size_t equal = 0, differ = 0, within = 0, near = 0, compared_tests = 0;
   // Two failing verdicts that every rule of the submission on that test permits: a program whose
   // runs differ (its coins come from the system) may fail either way; that is no disagreement
   // of the judging.
@@ -165,6 +177,16 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
       if (r->permitted && (!r->permitted->contains(folded(*a)) || !r->permitted->contains(folded(*b)))) return false;
     return true;
   };
+  const auto near_limit = [&](const Program& s, const Case& c, const Run& run, const std::string& ours,
+                              const std::string& theirs_name) {
+    const auto a = parse_verdict(ours), b = parse_verdict(theirs_name);
+    const auto cpu = their_cpu.find({s.name, c.name});
+    if (!a || !b || cpu == their_cpu.end() || !near_the_limit(*a, run.cpu_seconds, *b, cpu->second, p)) return false;
+    for (const Rule* r : rules_for(p, s, c))
+      if (r->permitted && (!r->permitted->contains(*a) || !r->permitted->contains(*b))) return false;
+    return true;
+  };
+  std::vector<std::string> near_runs;
   for (const Case& c : p.cases) compared_tests += tests.contains(c.name);
   for (std::size_t k = 0; k < p.judged.size(); ++k) {
     const Program& s = *p.judged[k];
@@ -180,6 +202,10 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
         ++equal;
       } else if (both_permitted(s, p.cases[i], ours, it->second)) {
         ++within;
+      } else if (near_limit(s, p.cases[i], p.results[k][i], ours, it->second)) {
+        ++near;
+        near_runs.push_back(fmt::format("{} on {} ({} here, {} in the matrix)", s.name, p.cases[i].name,
+                                        secs(p.results[k][i].cpu_seconds), secs(their_cpu[{s.name, p.cases[i].name}])));
       } else {
         ++differ;
         const std::string& detail = p.results[k][i].detail;
@@ -196,9 +222,11 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
   std::string line = fmt::format("matrix {}: {} verdicts equal, {} differ ({} programs x {} tests in both)", file, equal,
                                  differ, p.judged.size(), compared_tests);
   if (within > 0) line += fmt::format("; {} other failing verdicts that the submission's rules permit as well", within);
+  if (near > 0) line += fmt::format("; {} runs near the limit, accepted by one and too slow by the other", near);
   if (only_matrix > 0) line += fmt::format("; {} matrix tests are not in the package", only_matrix);
   if (compared_tests < p.cases.size()) line += fmt::format("; {} package tests are not in the matrix", p.cases.size() - compared_tests);
   out << line << "\n";
+  for (const std::string& r : near_runs) out << "  near the limit: " << r << "\n";
   if (compared_tests == 0) f.add_outside(file, "no test of the package is in the matrix");
 }
 

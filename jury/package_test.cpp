@@ -12,6 +12,7 @@
 
 #include "export.h"
 #include "export_bundle.h"
+#include "package.h"
 #include "package_check.h"
 #include "judging.h"
 #include "testing.h"
@@ -300,6 +301,35 @@ TEST(CheckPackage, HandMadePackagePassesAndItsFaultsAreFound) {
                          "submissions/submissions.yaml:2 requires (got AC 1)"),
             std::string::npos)
       << bad.err;
+}
+
+// A run accepted by one judging and too slow by the other counts as near the limit only when
+// both CPU times lie close to the limit, each on the side its verdict says.
+TEST(MatrixComparison, NearTheLimitOnlyWhenBothTimesAreCloseToIt) {
+  jury::package::Package p;
+  p.time_limit = 1.0;  // the band is [0.5, 1.5): limit / 2 .. limit x 1.5
+  p.ac_to_time_limit = 2.0;
+  p.time_limit_to_tle = 1.5;
+  using V = jury::Verdict;
+  const struct {
+    V ours;
+    double our_cpu;
+    V theirs;
+    double their_cpu;
+    bool near;
+  } cases[] = {
+      {V::time_limit_exceeded, 1.144, V::accepted, 0.818, true},  // one run each side of the limit
+      {V::accepted, 0.9, V::time_limit_exceeded, 1.1, true},
+      {V::time_limit_exceeded, 1.2, V::accepted, 0.3, false},   // the accepted run was far below
+      {V::time_limit_exceeded, 1.5, V::accepted, 0.9, false},   // stopped at the cut: not measured near
+      {V::time_limit_exceeded, 2.0, V::accepted, 0.9, false},
+      {V::accepted, 1.2, V::time_limit_exceeded, 1.2, false},   // an accepted run above the limit is no timing
+      {V::wrong_answer, 0.9, V::time_limit_exceeded, 1.1, false},  // a wrong answer is never about time
+      {V::accepted, 0.9, V::accepted, 0.95, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(jury::package::near_the_limit(c.ours, c.our_cpu, c.theirs, c.their_cpu, p), c.near)
+        << jury::verdict_code(c.ours) << " " << c.our_cpu << " / " << jury::verdict_code(c.theirs) << " " << c.their_cpu;
 }
 
 class ExportedProblem : public ::testing::TestWithParam<const char*> {};

@@ -62,7 +62,9 @@ class Shrinker {
     auto parsed = format_.parse(input);
     if (!parsed) throw std::invalid_argument("the failing input is not in the problem's layout");
     TestFile file = std::move(*parsed);
-    best_text_ = format_.print(file).value_or(input);
+    // The input itself until a candidate is kept: its canonical text (other blanks, leading
+    // zeros) is another file, which `keep` has not been asked about.
+    best_text_ = input;
     for (bool progress = true; progress;) {
       progress = false;
       progress |= alone(file);

@@ -364,3 +364,20 @@ TEST(Shrink, TellsTheWatcherOfEveryCandidate) {
 }
 
 }  // namespace
+
+// The result is a text `keep` said fails: a failing input written otherwise than the canonical
+// text (blanks, leading zeros, no final line feed) comes back as it is when nothing smaller
+// fails, not as its canonical text, which is another file that was never tried.
+TEST(Shrink, ReturnsOnlyTextsThatFail) {
+  const auto format = format_of("passes");
+  for (const std::string input : {"1\n1\n01\n", "1\n1\n1", "1\n1\n1 \n", "1\n1\n1\n"}) {
+    const auto keep = [&](const std::string& text) { return text == input; };
+    const jury::Shrunk s = jury::shrink(*format, input, keep);
+    EXPECT_EQ(s.input, input);
+    EXPECT_EQ(s.steps, 0u);
+  }
+  // When the canonical text fails as well, shrinking goes on from there.
+  const std::string spaced = "1\n2\n2  1\n";
+  const jury::Shrunk s = jury::shrink(*format, spaced, [](const std::string& text) { return text.find('2') != std::string::npos; });
+  EXPECT_EQ(s.input, "1\n2\n0 0\n");  // n = 2 keeps its digit; the values go to 0
+}
