@@ -35,6 +35,7 @@
 #include "definition.h"
 #include "keep.h"
 #include "places.h"
+#include "progress.h"
 #include "shrink.h"
 #include "stress.h"
 #include "stress_record.h"
@@ -105,8 +106,14 @@ int run_batch(const StressEngine& engine, const Places& places, const Options& o
   }
   const auto start = Clock::now();
   const bool tty = ::isatty(2) != 0;
+  // Off a terminal, a line about every 10 % of the budget or every 10 s, whichever is rarer.
+  LineTicker ticker(o.count > 0 ? 10 : std::max(10.0, o.seconds / 10), o.count > 0 ? std::max(1L, o.count / 10) : 0);
   const StressRun run = engine.search(subjects, hunting, o.count, o.seconds, [&](long round, double elapsed) {
-    if (tty) std::cerr << fmt::format("\rstress {}: {} tests, {:.0f} s\033[K", def.id, round, elapsed) << std::flush;
+    if (tty) {
+      std::cerr << fmt::format("\rstress {}: {} tests, {:.0f} s\033[K", def.id, round, elapsed) << std::flush;
+      return;
+    }
+    if (ticker.due(round, elapsed)) std::cerr << fmt::format("stress {}: {} tests, {:.0f} s\n", def.id, round, elapsed);
   });
   if (tty) std::cerr << "\r\033[K";
   if (!run.found) {

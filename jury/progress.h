@@ -48,4 +48,25 @@ class Progress {
   bool finished_ = false;
 };
 
+// When to print a line of open-ended work (stress rounds until a time budget ends, or a count of
+// rounds) off a terminal: each time both `every_seconds` and `every_steps` have passed since the
+// last line. The first line comes once both have passed from the start.
+class LineTicker {
+ public:
+  LineTicker(double every_seconds, long every_steps) : seconds_(every_seconds), steps_(every_steps),
+                                                       next_time_(every_seconds), next_step_(every_steps) {}
+  bool due(long step, double elapsed) {
+    if (elapsed < next_time_ || step < next_step_) return false;
+    next_time_ = elapsed + seconds_;
+    next_step_ = step + steps_;
+    return true;
+  }
+
+ private:
+  double seconds_;
+  long steps_;
+  double next_time_;
+  long next_step_;
+};
+
 }  // namespace jury

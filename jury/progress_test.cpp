@@ -88,4 +88,26 @@ TEST(Progress, ABarOnATerminal) {
   EXPECT_EQ(s.find('\n'), std::string::npos) << "no lines on a terminal";
 }
 
+// Open-ended work: a line once both the seconds and the steps have passed since the last one.
+TEST(LineTicker, BothTheTimeAndTheStepsMustPass) {
+  const struct {
+    const char* what;
+    double seconds;
+    long steps;
+    std::vector<std::pair<long, double>> ticks;  // (step, elapsed) in order
+    std::vector<long> lines;                      // the steps that print
+  } cases[] = {
+      {"time rarer", 10, 0, {{0, 0}, {5, 4}, {9, 10}, {12, 15}, {20, 20.5}, {21, 30.4}, {22, 30.6}}, {9, 20, 22}},
+      {"steps rarer", 10, 100, {{50, 11}, {100, 12}, {150, 23}, {199, 40}, {200, 41}}, {100, 200}},
+      {"never due", 10, 0, {{1, 1}, {2, 9.9}}, {}},
+  };
+  for (const auto& c : cases) {
+    jury::LineTicker t(c.seconds, c.steps);
+    std::vector<long> got;
+    for (const auto& [step, elapsed] : c.ticks)
+      if (t.due(step, elapsed)) got.push_back(step);
+    EXPECT_EQ(got, c.lines) << c.what;
+  }
+}
+
 }  // namespace

@@ -281,6 +281,73 @@ Cells matrix_cells(const json& p) {
   return c;
 }
 
+namespace {
+
+// The last `jury mutate` run of a problem (OUT/<problem>/mutate.json): the score, a row per
+// operator, and each mutant the tests let through, with the input that catches it.
+std::string mutation_section(const fs::path& file, const std::string& id) {
+  std::string h = "<h3>Mutation testing</h3>\n";
+  std::error_code ec;
+  if (!fs::exists(file, ec))
+    return h + "<p class=meta>No mutation run recorded (<code>jury mutate --problem " + esc(id) + "</code>).</p>\n";
+  json m;
+  try {
+    m = json::parse(read_file(file));
+  } catch (const std::exception& e) {
+    return h + "<p class=note>" + esc(file.string()) + ": not the JSON of jury mutate (" + esc(e.what()) + ")</p>\n";
+  }
+  const auto score_cells = [](const json& s) {
+    const json& v = s.contains("score") ? s["score"] : json();
+    return fmt::format("<td class=n>{}</td><td class=n>{}</td><td class=n>{}</td><td class=n>{}</td><td class=n>{}</td>"
+                       "<td class=n>{}</td>",
+                       s.value("mutants", 0), s.value("killed", 0), s.value("survived", 0), s.value("likely_equivalent", 0),
+                       s.value("not_compiled", 0), v.is_number() ? fmt::format("{:.1f} %", 100 * v.get<double>()) : "-");
+  };
+  const std::string head = "<th>mutants</th><th>killed</th><th>survived</th><th>likely equivalent</th><th>not compiled</th>"
+                           "<th>score</th></tr>\n";
+  const json score = m.value("score", json::object());
+  const json& value = score.contains("score") ? score["score"] : json();
+  h += fmt::format("<p>Score <b>{}</b>: the tests catch {} of the {} mutants that count (all but those that do not compile "
+                   "and the likely equivalent ones), in a run of {} s under a time limit of {} s.</p>\n",
+                   value.is_number() ? fmt::format("{:.1f} %", 100 * value.get<double>()) : "-", score.value("killed", 0),
+                   score.value("scored", 0), secs(m.value("seconds", 0.0)), secs(m.value("time_limit", 0.0)));
+  h += "<table><tr><th>program</th>" + head;
+  for (const auto& p : m.value("programs", json::array()))
+    h += "<tr><td>" + esc(p.value("program", "")) + "</td>" + score_cells(p.value("score", json::object())) + "</tr>\n";
+  h += "</table>\n<table><tr><th>operator</th>" + head;
+  for (const auto& o : m.value("operators", json::array()))
+    h += "<tr><td title=\"" + esc(o.value("doc", "")) + "\">" + esc(o.value("operator", "")) + "</td>" +
+         score_cells(o.value("score", json::object())) + "</tr>\n";
+  h += "</table>\n";
+  std::string survivors;
+  for (const auto& x : m.value("mutants", json::array())) {
+    if (x.value("status", "") != "survived") continue;
+    survivors += fmt::format("<li><code>{}</code>: <code>{}</code> became <code>{}</code>. {}", esc(x.value("name", "")),
+                             esc(x.value("before", "")), esc(x.value("after", "")), esc(x.value("detail", "")));
+    const std::string kept = x.value("counterexample", "");
+    if (!kept.empty()) {
+      std::string input;
+      try {
+        input = read_file(kept);
+      } catch (const std::exception&) {
+        input = "(" + kept + " cannot be read)";
+      }
+      survivors += input.size() <= 2000 ? "<pre>" + esc(input) + "</pre>"
+                                         : fmt::format("<p class=meta>{} bytes in {}</p>", input.size(), esc(kept));
+      survivors += fmt::format("<p class=meta><code>jury keep {} --group {} --input {} --why \"catches the mutant {}\"</code>"
+                               "</p>",
+                               esc(m.value("keep_problem", "--problem " + id)), esc(m.value("keep_group", "")), esc(kept),
+                               esc(x.value("name", "")));
+    }
+    survivors += "</li>\n";
+  }
+  if (survivors.empty()) h += "<p class=meta>No mutant survives that stress tells apart from the reference.</p>\n";
+  else h += "<p>Mutants the tests miss, each with an input that catches it:</p><ul>\n" + survivors + "</ul>\n";
+  return h;
+}
+
+}  // namespace
+
 ReportPage make_report_page(const ReportInputs& in) {
   ReportPage page;
   Scratch scratch;
@@ -734,6 +801,7 @@ ReportPage make_report_page(const ReportInputs& in) {
     } catch (const std::exception& e) {
       h += "<p class=note>" + esc(e.what()) + "</p>\n";
     }
+    h += mutation_section(in.places.out / pr.id / "mutate.json", pr.id);
     h += "</section>\n";
   }
   h += "</body></html>\n";

@@ -134,6 +134,19 @@ TEST_F(ReportPage, TheStressRecordAndASweepsCountsAppear) {
   for (int x = 2; x < 3000; ++x) counts += std::to_string(x) + " " + std::to_string(x % 97 + 1) + " accepted\n";
   counts += "999983 78497 query limit exceeded\n";
   jury::write_file(*dir_ / "data" / "tiny_prime" / "counts" / "prime_guess_scan.txt", counts);
+  // A mutation run of tiny: three of four scored mutants killed, one survivor with its input.
+  jury::write_file(*dir_ / "data" / "tiny" / "survivor.in", "1\n3\n3 3 3\n");
+  const std::string score = R"({"mutants": 5, "killed": 3, "survived": 1, "likely_equivalent": 1, "not_compiled": 0,
+                                 "scored": 4, "score": 0.75})";
+  jury::write_file(*dir_ / "data" / "tiny" / "mutate.json",
+                   R"({"problem": "tiny", "time_limit": 1.0, "seconds": 12.5, "keep_group": "small",
+                       "keep_problem": "--problem tiny", "score": )" + score + R"(,
+                       "programs": [{"program": "tiny_right", "score": )" + score + R"(}],
+                       "operators": [{"operator": "lt_to_le", "doc": "< becomes <=", "score": )" + score + R"(}],
+                       "mutants": [{"name": "tiny_right.cpp:9:12 lt_to_le", "status": "survived",
+                                    "before": "if (a < n) s += a;", "after": "if (a <= n) s += a;",
+                                    "detail": "tiny_right answers 9, the reference 6",
+                                    "counterexample": ")" + (*dir_ / "data" / "tiny" / "survivor.in").string() + R"("}]})");
 
   const fs::path page = *dir_ / "again.html";
   const ck::RunResult r = ck::run({ck::testing::bin("jury"), "report", "--matrix", (*dir_ / "m.json").string(),
@@ -149,6 +162,15 @@ TEST_F(ReportPage, TheStressRecordAndASweepsCountsAppear) {
   EXPECT_NE(html.find("a sweep over 2999 primes (prime_guess_scan.txt)"), std::string::npos);
   EXPECT_NE(html.find("queries in the matrix"), std::string::npos) << "the matrix's own runs, from the judge's lines";
   EXPECT_NE(html.find("No stress run recorded (<code>jury stress --problem tiny_prime"), std::string::npos);
+  EXPECT_NE(html.find("Score <b>75.0 %</b>: the tests catch 3 of the 4 mutants"), std::string::npos);
+  EXPECT_NE(html.find("<code>tiny_right.cpp:9:12 lt_to_le</code>: <code>if (a &lt; n) s += a;</code> became "
+                      "<code>if (a &lt;= n) s += a;</code>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<pre>1\n3\n3 3 3\n</pre>"), std::string::npos);
+  EXPECT_NE(html.find("<code>jury keep --problem tiny --group small --input " +
+                      (*dir_ / "data" / "tiny" / "survivor.in").string()),
+            std::string::npos);
+  EXPECT_NE(html.find("No mutation run recorded (<code>jury mutate --problem tiny_prime"), std::string::npos);
 
   // A matrix file that is not one: one line, exit 2 (a usage error).
   jury::write_file(*dir_ / "bad.json", "{\"x\": 1}");

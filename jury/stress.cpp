@@ -230,24 +230,19 @@ Replay StressEngine::replay(const Subject& s, const std::string& input, bool hun
 JudgeSweep StressEngine::judge(const Subject& s, const std::string& primes, int jobs) const {
   const Bound* q = def_.bound("queries");
   const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
-  std::vector<std::string> sweep{path("prime_judge"), primes.empty() ? "--all" : "--primes"};
+  std::vector<std::string> sweep{primes.empty() ? "--all" : "--primes"};
   if (!primes.empty()) sweep.push_back(primes);
   if (jobs > 0) sweep.insert(sweep.end(), {"--jobs", std::to_string(jobs)});
-  sweep.insert(sweep.end(), {"--queries", queries, "--json", "--"});
-  sweep.insert(sweep.end(), s.argv.begin(), s.argv.end());
-  ck::RunOptions options;
-  options.timeout = std::chrono::hours(2);
-  options.cpu = settings_.cpu;
-  const ck::RunResult r = ck::run(sweep, "", options);
+  sweep.insert(sweep.end(), {"--queries", queries, "--json"});
+  const ck::RunResult r = ck::run_judge(path("prime_judge"), sweep, s.argv, std::chrono::hours(2), settings_.cpu);
   JudgeSweep out;
   try {
     out.sweep = nlohmann::json::parse(r.out);
   } catch (const nlohmann::json::exception&) {
     throw std::runtime_error("the judge's sweep of " + s.name + " gave no summary: " + last_line(r.err));
   }
-  std::vector<std::string> adaptive{path("prime_judge"), "--adaptive", "--queries", queries, "--json", "--"};
-  adaptive.insert(adaptive.end(), s.argv.begin(), s.argv.end());
-  const ck::RunResult ar = ck::run(adaptive, "", options);
+  const ck::RunResult ar = ck::run_judge(path("prime_judge"), {"--adaptive", "--queries", queries, "--json"}, s.argv,
+                                         std::chrono::hours(2), settings_.cpu);
   try {
     out.adaptive = nlohmann::json::parse(ar.out);
   } catch (const nlohmann::json::exception&) {
