@@ -51,8 +51,7 @@ void add_mutate_command(CLI::App& app) {
                   "while --stress-seconds last (default 2..20000)");
   cmd->add_option("--seed", o->run.seed, "stress's first seed (default 1)");
   cmd->add_option("--time-limit", o->run.time_limit,
-                  "the time limit in CPU seconds (default: the slowest run of the programs as given x "
-                  "ac_to_time_limit, rounded up to the resolution)")
+                  "the time limit in CPU seconds (default: the definition's time_limit)")
       ->check(above_zero("a time limit"));
   cmd->add_option("--json", o->json, "also write the result as JSON to this file (it always goes to "
                                      "OUT/<problem>/mutate.json)");
