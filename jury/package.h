@@ -101,11 +101,11 @@ std::vector<const Rule*> rules_for(const Package& p, const Program& s, const Cas
 // 6. The time limit against the bounds the submissions set; the verdicts against the matrix's.
 double effective_limit(const Package& p);
 void check_time_limit(const Package& p, Faults& f, std::ostream& out);
-// Accepted by one judging, too slow by the other, each CPU time on its own side of the limit
-// within [limit / ac_to_time_limit, limit x time_limit_to_tle): the run costs about the limit and
-// a machine's load moves it across. Both judgings applied the same limit to what they measured,
-// so where the submission's rules permit both verdicts the matrix comparison names the run as
-// near the limit and counts no difference.
+// Accepted by one judging at a CPU time within ac_to_time_limit of the limit (where the matrix
+// warns that a busier machine may find the run too slow), too slow by the other: the run costs
+// about the limit and a machine's load moves it across. Both judgings applied the same limit to
+// what they measured, so where the submission's rules permit both verdicts the matrix
+// comparison names the run as near the limit and counts no difference.
 bool near_the_limit(Verdict ours, double our_cpu, Verdict theirs, double their_cpu, const Package& p);
 void compare_matrix(const Package& p, const std::filesystem::path& matrix, const std::string& problem, Faults& f,
                     std::ostream& out);

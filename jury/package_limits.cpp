@@ -110,11 +110,10 @@ void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
 
 bool near_the_limit(Verdict ours, double our_cpu, Verdict theirs, double their_cpu, const Package& p) {
   if (!(VerdictSet{ours, theirs} == VerdictSet{Verdict::accepted, Verdict::time_limit_exceeded})) return false;
-  const double tl = effective_limit(p), low = tl / p.ac_to_time_limit, high = tl * p.time_limit_to_tle;
-  const auto in_band = [&](Verdict v, double t) {
-    return v == Verdict::time_limit_exceeded ? t > tl && t < high : t <= tl && t >= low;
-  };
-  return in_band(ours, our_cpu) && in_band(theirs, their_cpu);
+  const double tl = effective_limit(p);
+  const double accepted = ours == Verdict::accepted ? our_cpu : their_cpu;
+  const double too_slow = ours == Verdict::accepted ? their_cpu : our_cpu;
+  return accepted >= tl / p.ac_to_time_limit && accepted <= tl && too_slow > tl;
 }
 
 void compare_matrix(const Package& p, const fs::path& matrix_file, const std::string& matrix_problem, Faults& f,

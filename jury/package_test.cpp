@@ -304,10 +304,10 @@ TEST(CheckPackage, HandMadePackagePassesAndItsFaultsAreFound) {
 }
 
 // A run accepted by one judging and too slow by the other counts as near the limit only when
-// both CPU times lie close to the limit, each on the side its verdict says.
-TEST(MatrixComparison, NearTheLimitOnlyWhenBothTimesAreCloseToIt) {
+// the accepted run itself came within ac_to_time_limit of the limit.
+TEST(MatrixComparison, NearTheLimitOnlyWhenTheAcceptedRunCameCloseToIt) {
   jury::package::Package p;
-  p.time_limit = 1.0;  // the band is [0.5, 1.5): limit / 2 .. limit x 1.5
+  p.time_limit = 1.0;  // accepted runs from 0.5 s (limit / 2) count as near
   p.ac_to_time_limit = 2.0;
   p.time_limit_to_tle = 1.5;
   using V = jury::Verdict;
@@ -320,9 +320,10 @@ TEST(MatrixComparison, NearTheLimitOnlyWhenBothTimesAreCloseToIt) {
   } cases[] = {
       {V::time_limit_exceeded, 1.144, V::accepted, 0.818, true},  // one run each side of the limit
       {V::accepted, 0.9, V::time_limit_exceeded, 1.1, true},
+      {V::time_limit_exceeded, 2.0, V::accepted, 0.95, true},   // stopped at the cut on a busy machine
+      {V::accepted, 0.5, V::time_limit_exceeded, 1.6, true},
       {V::time_limit_exceeded, 1.2, V::accepted, 0.3, false},   // the accepted run was far below
-      {V::time_limit_exceeded, 1.5, V::accepted, 0.9, false},   // stopped at the cut: not measured near
-      {V::time_limit_exceeded, 2.0, V::accepted, 0.9, false},
+      {V::time_limit_exceeded, 2.0, V::accepted, 0.49, false},
       {V::accepted, 1.2, V::time_limit_exceeded, 1.2, false},   // an accepted run above the limit is no timing
       {V::wrong_answer, 0.9, V::time_limit_exceeded, 1.1, false},  // a wrong answer is never about time
       {V::accepted, 0.9, V::accepted, 0.95, false},
