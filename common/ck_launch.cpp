@@ -33,9 +33,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "launch_record.h"
 
@@ -58,12 +58,16 @@ enum class Exec { done, no_room, ended, loader_failed };
 
 // The entry point of the traced program when a loader runs before it, otherwise 0.
 unsigned long loaded_entry(pid_t pid) {
-  std::ifstream auxv("/proc/" + std::to_string(pid) + "/auxv", std::ios::binary);
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/auxv", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   unsigned long pair[2], entry = 0, base = 0;
-  while (auxv.read(reinterpret_cast<char*>(pair), sizeof pair) && pair[0] != 0) {
+  while (read(fd, pair, sizeof pair) == static_cast<ssize_t>(sizeof pair) && pair[0] != 0) {
     if (pair[0] == 9) entry = pair[1];  // AT_ENTRY
     if (pair[0] == 7) base = pair[1];   // AT_BASE: where the loader is
   }
+  close(fd);
   return base ? entry : 0;
 }
 
