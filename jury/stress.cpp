@@ -300,7 +300,12 @@ std::optional<Distinction> StressEngine::tell_apart_interactive(const Subject& s
     options.insert(options.end(), limits.begin(), limits.end());
     const ck::RunResult r =
         ck::run_judge(path("prime_judge"), options, s.argv, std::chrono::seconds(3600), settings_.cpu);
-    return ck::read_verdict(r.out);
+    try {
+      return ck::read_verdict(r.out);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string(e.what()) + " for " + s.name + " (" + r.status.describe() +
+                               (r.err.empty() ? std::string() : ": " + last_line(r.err)) + ")");
+    }
   };
   std::vector<std::string> swept;
   const auto say = [&] {
