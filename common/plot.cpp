@@ -242,38 +242,38 @@ Frame histogram(const fs::path& file, const std::string& title, const std::strin
                   extra + "plot " + plots + "\n");
 }
 
-Frame bars(const fs::path& file, const BarsSpec& spec) {
-  const auto& cats = spec.categories;
-  const std::size_t ns = spec.series.size();
+Frame bars(const fs::path& file, const BarChart& chart) {
+  const auto& cats = chart.categories;
+  const std::size_t ns = chart.series.size();
   if (cats.empty() || ns == 0) throw std::runtime_error("nothing to draw in " + file.string());
   double least = 0, most = 0;
   bool over = false;
-  for (const auto& row : spec.bars)
+  for (const auto& row : chart.bars)
     for (const auto& b : row) {
       if (!b.value) continue;
-      const double v = b.over ? spec.cut : *b.value;
+      const double v = b.over ? chart.cut : *b.value;
       over = over || b.over;
       if (v > 0 && (least == 0 || v < least)) least = v;
       most = std::max(most, v);
     }
-  if (spec.limit) {
-    if (least == 0 || *spec.limit < least) least = *spec.limit;
-    most = std::max(most, *spec.limit);
+  if (chart.limit) {
+    if (least == 0 || *chart.limit < least) least = *chart.limit;
+    most = std::max(most, *chart.limit);
   }
   if (most <= 0) most = 1;
-  const bool log = spec.log_scale;
+  const bool log = chart.log_scale;
   const double floor = log ? std::max(least > 0 ? least : 1e-3, 1e-4) / 3 : 0;
   // Room above the tallest bar and the limit for the bars' labels.
   const double ceiling = log ? most * std::pow(most / floor, 0.45) : most * 1.45;
   const double slot = 0.8 / static_cast<double>(ns);
   std::string solid, hatched, labels;
-  for (std::size_t s = 0; s < ns && s < spec.bars.size(); ++s)
-    for (std::size_t c = 0; c < cats.size() && c < spec.bars[s].size(); ++c) {
-      const Bar& b = spec.bars[s][c];
+  for (std::size_t s = 0; s < ns && s < chart.bars.size(); ++s)
+    for (std::size_t c = 0; c < cats.size() && c < chart.bars[s].size(); ++c) {
+      const Bar& b = chart.bars[s][c];
       if (!b.value) continue;
       const double x = static_cast<double>(c) - 0.4 + slot * (static_cast<double>(s) + 0.5);
       const double x0 = x - slot * 0.42, x1 = x + slot * 0.42;
-      const double end = std::max(b.over ? spec.cut : *b.value, log ? floor * 1.01 : 0.0);
+      const double end = std::max(b.over ? chart.cut : *b.value, log ? floor * 1.01 : 0.0);
       const double hatch = b.over ? (log ? end / std::pow(end / floor, 0.12) : end * 0.85) : end;
       solid += fmt::format("{} {} {} {} {} {} {}\n", number(x), number(hatch), number(x0), number(x1), number(floor),
                            number(hatch), rgb(b.tag.colour));
@@ -281,7 +281,7 @@ Frame bars(const fs::path& file, const BarsSpec& spec) {
         hatched += fmt::format("{} {} {} {} {} {} {}\n", number(x), number(end), number(x0), number(x1), number(hatch),
                                number(end), rgb(b.tag.colour));
       labels += fmt::format("{} {} {}\n", number(x), number(end),
-                            text_column(fmt::format("{} {}{}", s + 1, b.tag.letters, b.over ? " " + spec.cut_label : "")));
+                            text_column(fmt::format("{} {}{}", s + 1, b.tag.letters, b.over ? " " + chart.cut_label : "")));
     }
   if (solid.empty()) throw std::runtime_error("nothing to draw in " + file.string());
   Scratch dir;
@@ -294,17 +294,17 @@ Frame bars(const fs::path& file, const BarsSpec& spec) {
     write(dir / "hatched.dat", hatched);
     plots += ", " + quoted((dir / "hatched.dat").string()) +
              " using 1:2:3:4:5:6:7 with boxxyerror fs pattern 4 border lc rgb '#333333' lc rgb variable title " +
-             quoted("hatched: over the cut, " + spec.cut_label);
+             quoted("hatched: over the cut, " + chart.cut_label);
   }
   plots += ", " + quoted((dir / "labels.dat").string()) +
            " using 1:2:3 with labels rotate by 90 left offset 0,0.4 font ',9' notitle";
   std::string extra;
-  if (spec.limit) {
-    write(dir / "limit.dat", fmt::format("-0.5 {0}\n{1} {0}\n", number(*spec.limit), cats.size() - 0.5));
+  if (chart.limit) {
+    write(dir / "limit.dat", fmt::format("-0.5 {0}\n{1} {0}\n", number(*chart.limit), cats.size() - 0.5));
     plots += ", " + quoted((dir / "limit.dat").string()) + " using 1:2 with lines lw 2.5 dt 2 lc rgb '#c62828' title " +
-             quoted(spec.limit_label);
+             quoted(chart.limit_label);
     extra += fmt::format("set label 1 {} at graph 0.01, first {} left offset 0,-0.8 tc rgb '#c62828' front\n",
-                         quoted(spec.limit_label), number(*spec.limit));
+                         quoted(chart.limit_label), number(*chart.limit));
   }
   std::string xtics = "set xtics (";
   for (std::size_t c = 0; c < cats.size(); ++c) xtics += fmt::format("{}{} {}", c ? ", " : "", quoted(cats[c]), c);
@@ -313,30 +313,30 @@ Frame bars(const fs::path& file, const BarsSpec& spec) {
   std::string key;
   for (std::size_t s = 0; s < ns; ++s)
     key += fmt::format("set label {} {} at screen 0.80, graph 1 left offset 0,{} front\n", s + 10,
-                       quoted(fmt::format("{}  {}", s + 1, spec.series[s])), -1.3 * static_cast<double>(s));
+                       quoted(fmt::format("{}  {}", s + 1, chart.series[s])), -1.3 * static_cast<double>(s));
   return draw(dir, file,
-              "set title " + quoted(spec.title) + "\nset ylabel " +
-                  quoted(spec.y_label + (log ? " (log scale)" : std::string())) +
+              "set title " + quoted(chart.title) + "\nset ylabel " +
+                  quoted(chart.y_label + (log ? " (log scale)" : std::string())) +
                   "\nset rmargin at screen 0.78\nset grid ytics\nset key top left opaque\n" + xtics + key + extra +
                   fmt::format("set xrange [-0.5:{}]\n", number(static_cast<double>(cats.size()) - 0.5)) +
                   (log ? "set logscale y\n" : "") +
                   fmt::format("set yrange [{}:{}]\n", number(floor), number(ceiling)) + "plot " + plots + "\n");
 }
 
-Frame window(const fs::path& file, const WindowSpec& spec) {
-  if (spec.points.empty() || !(spec.limit > 0)) throw std::runtime_error("nothing to draw in " + file.string());
-  double lo = spec.limit, hi = spec.limit;
-  if (spec.slow_line) hi = std::max(hi, *spec.slow_line);
-  for (const auto& p : spec.points)
+Frame window(const fs::path& file, const WindowChart& chart) {
+  if (chart.points.empty() || !(chart.limit > 0)) throw std::runtime_error("nothing to draw in " + file.string());
+  double lo = chart.limit, hi = chart.limit;
+  if (chart.slow_line) hi = std::max(hi, *chart.slow_line);
+  for (const auto& p : chart.points)
     if (p.value > 0) {
       lo = std::min(lo, p.value);
       hi = std::max(hi, p.value);
     }
-  const double n = static_cast<double>(spec.points.size());
+  const double n = static_cast<double>(chart.points.size());
   Scratch dir;
   std::string points, labels, ytics = "set ytics (";
-  for (std::size_t i = 0; i < spec.points.size(); ++i) {
-    const Point& p = spec.points[i];
+  for (std::size_t i = 0; i < chart.points.size(); ++i) {
+    const Point& p = chart.points[i];
     const double y = n - 1 - static_cast<double>(i);
     const double v = std::max(p.value, lo);
     points += fmt::format("{} {} {} {}\n", number(v), number(y), rgb(p.tag.colour), p.over ? 9 : 7);
@@ -351,21 +351,21 @@ Frame window(const fs::path& file, const WindowSpec& spec) {
   std::string plots = quoted((dir / "points.dat").string()) +
                       " using 1:2:4:3 with points pt variable ps 2 lc rgb variable notitle, " +
                       quoted((dir / "labels.dat").string()) + " using 1:2:3 with labels offset 0,1.1 notitle";
-  plots += ", " + vertical_line(dir, "limit.dat", spec.limit, -0.5, n - 0.5, "#c62828", spec.limit_label, 1);
+  plots += ", " + vertical_line(dir, "limit.dat", chart.limit, -0.5, n - 0.5, "#c62828", chart.limit_label, 1);
   std::string extra = fmt::format("set label 1 {} at first {}, graph 1 left offset 0.4,-0.9 tc rgb '#c62828' front\n",
-                                  quoted(spec.limit_label), number(spec.limit));
-  if (spec.slow_line) {
-    plots += ", " + vertical_line(dir, "slow.dat", *spec.slow_line, -0.5, n - 0.5, "#e65100", spec.slow_label, 2);
+                                  quoted(chart.limit_label), number(chart.limit));
+  if (chart.slow_line) {
+    plots += ", " + vertical_line(dir, "slow.dat", *chart.slow_line, -0.5, n - 0.5, "#e65100", chart.slow_label, 2);
     extra += fmt::format("set label 2 {} at first {}, graph 0 left offset 0.4,0.8 tc rgb '#e65100' front\n",
-                         quoted(spec.slow_label), number(*spec.slow_line));
+                         quoted(chart.slow_label), number(*chart.slow_line));
   }
   return draw(dir, file,
-              "set title " + quoted(spec.title) +
+              "set title " + quoted(chart.title) +
                   "\nset xlabel 'CPU seconds (log scale)'\nset logscale x\nset grid xtics\nset key below\n" + ytics +
                   fmt::format("set xrange [{}:{}]\nset yrange [-0.6:{}]\n", number(lo / 3), number(hi * 3),
                               number(n - 0.4)) +
                   extra + "plot " + plots + "\n",
-              960, std::max(300, 160 + 60 * static_cast<int>(spec.points.size())));
+              960, std::max(300, 160 + 60 * static_cast<int>(chart.points.size())));
 }
 
 }  // namespace ck::plot

@@ -72,7 +72,7 @@ struct Bar {
   Tag tag;
   bool over = false;  // stopped at the cut: drawn up to the cut, its end hatched
 };
-struct BarsSpec {
+struct BarChart {
   std::string title, y_label;
   std::vector<std::string> categories, series;
   std::vector<std::vector<Bar>> bars;  // bars[s][c]: series s in category c
@@ -82,7 +82,7 @@ struct BarsSpec {
   std::string cut_label;  // ">3.0 s"
   bool log_scale = true;
 };
-Frame bars(const std::filesystem::path& file, const BarsSpec& spec);
+Frame bars(const std::filesystem::path& file, const BarChart& chart);
 
 struct Point {
   std::string name;
@@ -90,7 +90,7 @@ struct Point {
   Tag tag;
   bool over = false;  // only known to be above the value (stopped at the cut)
 };
-struct WindowSpec {
+struct WindowChart {
   std::string title;
   std::vector<Point> points;  // one row each, top to bottom
   double limit = 0;
@@ -98,7 +98,7 @@ struct WindowSpec {
   std::optional<double> slow_line;  // the time a too-slow run must need
   std::string slow_label;
 };
-Frame window(const std::filesystem::path& file, const WindowSpec& spec);
+Frame window(const std::filesystem::path& file, const WindowChart& chart);
 
 // Whether gnuplot can be started.
 bool available();

@@ -127,23 +127,23 @@ TEST(Plot, VerdictMarks) {
 // stopped at the cut, a crash: every bar lettered, the cut hatched and labelled, the limit
 // line below the frame.
 TEST_F(Figures, BarsCarryVerdictsAndTheLimitInsideTheArea) {
-  ck::plot::BarsSpec spec;
-  spec.title = "times";
-  spec.y_label = "CPU seconds";
-  spec.categories = {"small", "big"};
-  spec.series = {"right", "slow", "crash"};
+  ck::plot::BarChart chart;
+  chart.title = "times";
+  chart.y_label = "CPU seconds";
+  chart.categories = {"small", "big"};
+  chart.series = {"right", "slow", "crash"};
   const auto tag = [](const char* v) { return ck::plot::verdict_tag(v); };
-  spec.bars = {{{0.01, tag("accepted")}, {1.0, tag("accepted")}},
+  chart.bars = {{{0.01, tag("accepted")}, {1.0, tag("accepted")}},
                {{0.02, tag("accepted")}, {1.6, tag("time_limit_exceeded"), true}},
                {{0.01, tag("accepted")}, {0.001, tag("run_time_error")}}};
-  spec.limit = 1.0;
-  spec.limit_label = "time limit 1 s";
-  spec.cut = 1.5;
-  spec.cut_label = ">1.5 s";
+  chart.limit = 1.0;
+  chart.limit_label = "time limit 1 s";
+  chart.cut = 1.5;
+  chart.cut_label = ">1.5 s";
   for (bool log : {true, false}) {
-    spec.log_scale = log;
+    chart.log_scale = log;
     const fs::path file = dir_ / (log ? "log.svg" : "linear.svg");
-    const ck::plot::Frame f = ck::plot::bars(file, spec);
+    const ck::plot::Frame f = ck::plot::bars(file, chart);
     const std::string svg = slurp(file);
     EXPECT_GT(f.y_max, 1.0 * 1.2) << "the axis reaches past the limit";
     EXPECT_LT(f.y_min, 0.001);
@@ -160,7 +160,7 @@ TEST_F(Figures, BarsCarryVerdictsAndTheLimitInsideTheArea) {
   }
   EXPECT_TRUE(is_png([&] {
     const fs::path png = dir_ / "bars.png";
-    ck::plot::bars(png, spec);
+    ck::plot::bars(png, chart);
     return png;
   }()));
 }
@@ -207,16 +207,16 @@ TEST_F(Figures, HistogramWithTheLimitAtTheTopValue) {
 
 TEST_F(Figures, WindowMarksEachProgramAndBothLines) {
   const fs::path file = dir_ / "w.svg";
-  ck::plot::WindowSpec spec;
-  spec.title = "window";
-  spec.points = {{"right", 0.2, ck::plot::verdict_tag("accepted")},
+  ck::plot::WindowChart chart;
+  chart.title = "window";
+  chart.points = {{"right", 0.2, ck::plot::verdict_tag("accepted")},
                  {"slow", 1.5, ck::plot::verdict_tag("time_limit_exceeded"), true},
                  {"sluggish", 1.2, ck::plot::verdict_tag("time_limit_exceeded")}};
-  spec.limit = 1.0;
-  spec.limit_label = "time limit 1 s";
-  spec.slow_line = 1.5;
-  spec.slow_label = "too slow from 1.5 s";
-  const ck::plot::Frame f = ck::plot::window(file, spec);
+  chart.limit = 1.0;
+  chart.limit_label = "time limit 1 s";
+  chart.slow_line = 1.5;
+  chart.slow_label = "too slow from 1.5 s";
+  const ck::plot::Frame f = ck::plot::window(file, chart);
   const std::string svg = slurp(file);
   for (const char* mark : {"AC 0.2 s", "TLE >1.5 s", "TLE 1.2 s", "right", "slow", "time limit 1 s", "too slow from 1.5 s"})
     EXPECT_TRUE(has_text(svg, mark)) << mark;

@@ -39,25 +39,25 @@ void run(const Options& o) {
     double over = p.value("cut_seconds", 0.0);
     for (const auto& d : defs)
       if (d.id == id) over = tl * d.time.time_limit_to_tle;
-    ck::plot::BarsSpec spec;
-    spec.title = id + ": largest CPU time per test group";
-    spec.y_label = "CPU seconds";
-    spec.categories = cells.groups;
-    spec.series = cells.programs;
+    ck::plot::BarChart chart;
+    chart.title = id + ": largest CPU time per test group";
+    chart.y_label = "CPU seconds";
+    chart.categories = cells.groups;
+    chart.series = cells.programs;
     for (const auto& prog : cells.programs) {
-      auto& row = spec.bars.emplace_back();
+      auto& row = chart.bars.emplace_back();
       for (const auto& g : cells.groups) {
         const auto it = cells.at.find({prog, g});
         if (it == cells.at.end()) row.push_back({});
         else row.push_back({it->second.cpu, ck::plot::verdict_tag(it->second.verdict), it->second.cut});
       }
     }
-    if (tl > 0) spec.limit = tl;
-    spec.limit_label = fmt::format("time limit {} s", tl);
-    spec.cut = over;
-    spec.cut_label = fmt::format(">{:.3g} s", over);
+    if (tl > 0) chart.limit = tl;
+    chart.limit_label = fmt::format("time limit {} s", tl);
+    chart.cut = over;
+    chart.cut_label = fmt::format(">{:.3g} s", over);
     const std::filesystem::path file = std::filesystem::path(o.out) / (id + (o.svg ? "_times.svg" : "_times.png"));
-    ck::plot::bars(file, spec);
+    ck::plot::bars(file, chart);
     std::cout << file.string() << "\n";
   }
 }

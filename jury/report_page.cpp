@@ -479,27 +479,27 @@ ReportPage make_report_page(const ReportInputs& in) {
         slow_line ? fmt::format(" &middot; too slow from {} s ({} &times; the limit)", secs(*slow_line), factor) : "",
         fastest_text.empty() ? "none" : fastest_text);
     if (limit > 0 && !points.empty()) {
-      ck::plot::WindowSpec spec;
-      spec.title = pr.id + ": the time-limit window";
-      spec.points = points;
-      spec.limit = limit;
-      spec.limit_label = fmt::format("time limit {} s", secs(limit));
-      spec.slow_line = slow_line;
-      if (slow_line) spec.slow_label = fmt::format("too slow from {} s", secs(*slow_line));
+      ck::plot::WindowChart chart;
+      chart.title = pr.id + ": the time-limit window";
+      chart.points = points;
+      chart.limit = limit;
+      chart.limit_label = fmt::format("time limit {} s", secs(limit));
+      chart.slow_line = slow_line;
+      if (slow_line) chart.slow_label = fmt::format("too slow from {} s", secs(*slow_line));
       add_figure(pr, "The window: each accepted program's slowest test (median of the timed runs) and each too-slow "
                      "program's fastest too-slow run, against the limit.",
-                 [spec](const fs::path& f) { ck::plot::window(f, spec); });
+                 [chart](const fs::path& f) { ck::plot::window(f, chart); });
     }
 
     // The times per group, as `jury plot` draws them.
     {
-      ck::plot::BarsSpec spec;
-      spec.title = pr.id + ": largest CPU time per test group";
-      spec.y_label = "CPU seconds";
-      spec.categories = pr.cells.groups;
-      spec.series = pr.cells.programs;
+      ck::plot::BarChart chart;
+      chart.title = pr.id + ": largest CPU time per test group";
+      chart.y_label = "CPU seconds";
+      chart.categories = pr.cells.groups;
+      chart.series = pr.cells.programs;
       for (const auto& prog : pr.cells.programs) {
-        auto& row = spec.bars.emplace_back();
+        auto& row = chart.bars.emplace_back();
         for (const auto& g : pr.cells.groups) {
           const auto it = pr.cells.at.find({prog, g});
           if (it == pr.cells.at.end()) row.push_back({});
@@ -509,13 +509,13 @@ ReportPage make_report_page(const ReportInputs& in) {
           }
         }
       }
-      spec.limit = limit > 0 ? std::optional<double>(limit) : std::nullopt;
-      spec.limit_label = fmt::format("time limit {} s", secs(limit));
-      spec.cut = slow_line.value_or(num(p, "cut_seconds"));
-      spec.cut_label = fmt::format(">{} s", secs(spec.cut));
-      if (!spec.categories.empty() && !spec.series.empty())
+      chart.limit = limit > 0 ? std::optional<double>(limit) : std::nullopt;
+      chart.limit_label = fmt::format("time limit {} s", secs(limit));
+      chart.cut = slow_line.value_or(num(p, "cut_seconds"));
+      chart.cut_label = fmt::format(">{} s", secs(chart.cut));
+      if (!chart.categories.empty() && !chart.series.empty())
         add_figure(pr, "Each program's largest CPU time in each group, coloured and lettered by its worst verdict.",
-                   [spec](const fs::path& f) { ck::plot::bars(f, spec); });
+                   [chart](const fs::path& f) { ck::plot::bars(f, chart); });
     }
 
     // The query counts of the interactive programs.

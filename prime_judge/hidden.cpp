@@ -23,13 +23,13 @@ std::optional<TieBreak> parse_tie_break(std::string_view word) {
   return std::nullopt;
 }
 
-std::optional<AdversarySpec> parse_adaptive_line(std::string_view line) {
+std::optional<AdversaryRule> parse_adaptive_line(std::string_view line) {
   constexpr std::string_view head = "adaptive";
   if (!line.starts_with(head)) return std::nullopt;
   line.remove_prefix(head.size());
-  if (line.empty()) return AdversarySpec{};
-  if (line == " one") return AdversarySpec{TieBreak::one, 0};
-  if (line == " high") return AdversarySpec{TieBreak::high, 0};
+  if (line.empty()) return AdversaryRule{};
+  if (line == " one") return AdversaryRule{TieBreak::one, 0};
+  if (line == " high") return AdversaryRule{TieBreak::high, 0};
   constexpr std::string_view random = " random ";
   if (!line.starts_with(random)) return std::nullopt;
   line.remove_prefix(random.size());
@@ -41,7 +41,7 @@ std::optional<AdversarySpec> parse_adaptive_line(std::string_view line) {
     if (seed > (UINT64_MAX - digit) / 10) return std::nullopt;  // above 2^64 - 1
     seed = seed * 10 + digit;
   }
-  return AdversarySpec{TieBreak::random, seed};
+  return AdversaryRule{TieBreak::random, seed};
 }
 
 Adversary::Adversary(TieBreak tie, std::uint64_t seed) : live_(kMaxHidden / 64 + 1, 0), tie_(tie), coin_state_(seed) {

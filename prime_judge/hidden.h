@@ -60,16 +60,16 @@ std::optional<TieBreak> parse_tie_break(std::string_view word);
 // The adversary a test file asks for: its line (without the line feed) is "adaptive",
 // "adaptive one", "adaptive high" or "adaptive random S", single spaces, S a decimal 64-bit
 // seed without leading zeros. Anything else, a fixed prime included, gives nullopt.
-struct AdversarySpec {
+struct AdversaryRule {
   TieBreak tie = TieBreak::zero;
   std::uint64_t seed = 0;  // random only
 };
-std::optional<AdversarySpec> parse_adaptive_line(std::string_view line);
+std::optional<AdversaryRule> parse_adaptive_line(std::string_view line);
 
 class Adversary final : public Hidden {
  public:
   explicit Adversary(TieBreak tie = TieBreak::zero, std::uint64_t seed = 0);
-  explicit Adversary(const AdversarySpec& spec) : Adversary(spec.tie, spec.seed) {}
+  explicit Adversary(const AdversaryRule& rule) : Adversary(rule.tie, rule.seed) {}
   bool ask(std::uint64_t m, std::uint64_t r) override;
   // The one prime left when the answer is it; otherwise the smallest live prime other than the
   // answer; with no answer, the prime left if only one is, else none.

@@ -219,11 +219,11 @@ TEST(JudgeAdversary, ReadsTheAdversaryOfATestLine) {
       {"", std::nullopt, 0},
   };
   for (const Case& c : cases) {
-    const auto spec = prime_judge::parse_adaptive_line(c.line);
-    ASSERT_EQ(spec.has_value(), c.tie.has_value()) << "'" << c.line << "'";
-    if (!spec) continue;
-    EXPECT_EQ(spec->tie, *c.tie) << c.line;
-    EXPECT_EQ(spec->seed, c.seed) << c.line;
+    const auto rule = prime_judge::parse_adaptive_line(c.line);
+    ASSERT_EQ(rule.has_value(), c.tie.has_value()) << "'" << c.line << "'";
+    if (!rule) continue;
+    EXPECT_EQ(rule->tie, *c.tie) << c.line;
+    EXPECT_EQ(rule->seed, c.seed) << c.line;
   }
   for (TieBreak t : {TieBreak::zero, TieBreak::one, TieBreak::high, TieBreak::random})
     EXPECT_EQ(prime_judge::parse_tie_break(prime_judge::tie_break_name(t)), t);

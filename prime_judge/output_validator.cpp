@@ -50,7 +50,7 @@ std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
   s << in.rdbuf();
   std::string text = s.str();
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  if (const auto spec = prime_judge::parse_adaptive_line(text)) return std::make_unique<prime_judge::Adversary>(*spec);
+  if (const auto rule = prime_judge::parse_adaptive_line(text)) return std::make_unique<prime_judge::Adversary>(*rule);
   std::uint64_t x = 0;
   bool digits = !text.empty() && text.size() <= 7 && text[0] != '0';
   for (char c : text) {
