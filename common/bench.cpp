@@ -1,6 +1,5 @@
 #include "bench.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -156,17 +155,6 @@ void scaling_figure(const Args& args, std::string_view benchmark, std::string_vi
   t.print();
   std::cout << "wrote " << png.string() << "\n\n";
   std::cout.flush();
-}
-
-TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "ck-bench-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary folder in " + templ);
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 Table::Table(std::vector<std::string> header) { rows_.push_back(std::move(header)); }

@@ -17,6 +17,7 @@
 #include <CLI/CLI.hpp>
 
 #include "plot.h"
+#include "temp_dir.h"
 
 namespace ck::bench {
 
@@ -77,20 +78,8 @@ std::vector<long> geometric_sizes(long low, long high, int count);
 void scaling_figure(const Args& args, std::string_view benchmark, std::string_view figure, const std::string& title,
                     const std::string& x_label, const std::string& y_label, const std::vector<plot::Series>& series);
 
-// A fresh folder under the system's temporary folder for generated inputs, removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+// The benchmarks' folder for generated inputs.
+using TempDir = ck::TempDir;
 
 class Table {
  public:

@@ -6,35 +6,15 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "process.h"
+#include "temp_dir.h"
 
 namespace ck::plot {
 namespace fs = std::filesystem;
 namespace {
-
-// A folder for one figure's files, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / fmt::format("ck_plot_{:x}", (std::uint64_t{rd()} << 32) | rd());
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // gnuplot strings are single-quoted; a quote inside is doubled.
 std::string quoted(const std::string& s) {
@@ -72,7 +52,7 @@ bool is_svg(const fs::path& file) { return file.extension() == ".svg"; }
 
 // Runs the script, which draws into the terminal set here, moves the picture to `file`, and
 // returns the axes gnuplot reports.
-Frame draw(const Scratch& dir, const fs::path& file, const std::string& script, int width = 960, int height = 600) {
+Frame draw(const ck::TempDir& dir, const fs::path& file, const std::string& script, int width = 960, int height = 600) {
   const bool svg = is_svg(file);
   const fs::path out = dir / (svg ? "figure.svg" : "figure.png");
   if (svg) {
@@ -117,7 +97,7 @@ Frame draw(const Scratch& dir, const fs::path& file, const std::string& script, 
 }
 
 // A vertical line at x from y0 to y1, with its title in the key.
-std::string vertical_line(const Scratch& dir, const std::string& name, double x, double y0, double y1,
+std::string vertical_line(const ck::TempDir& dir, const std::string& name, double x, double y0, double y1,
                           const std::string& colour, const std::string& title, int dash) {
   write(dir / name, number(x) + " " + number(y0) + "\n" + number(x) + " " + number(y1) + "\n");
   return fmt::format("{} using 1:2 with lines lw 2.5 dt {} lc rgb '{}' title {}", quoted((dir / name).string()), dash,
@@ -160,7 +140,7 @@ std::optional<double> loglog_slope(const std::vector<std::pair<double, double>>&
 
 Frame scaling(const fs::path& file, const std::string& title, const std::string& x_label, const std::string& y_label,
               const std::vector<Series>& series) {
-  Scratch dir;
+  const ck::TempDir dir("ck-plot");
   std::string plots;
   for (std::size_t i = 0; i < series.size(); ++i) {
     std::string data;
@@ -202,7 +182,7 @@ Frame histogram(const fs::path& file, const std::string& title, const std::strin
     return static_cast<long>(std::floor(std::max(v, 0.0) / width));
   };
   const auto edge = [&](long b) { return log_axis ? lo * std::pow(ratio, static_cast<double>(b)) : b * width; };
-  Scratch dir;
+  const ck::TempDir dir("ck-plot");
   std::map<long, long> stacked;  // bucket -> count so far, the series stacked in order
   std::string plots;
   double top = 1;
@@ -284,7 +264,7 @@ Frame bars(const fs::path& file, const BarChart& chart) {
                             text_column(fmt::format("{} {}{}", s + 1, b.tag.letters, b.over ? " " + chart.cut_label : "")));
     }
   if (solid.empty()) throw std::runtime_error("nothing to draw in " + file.string());
-  Scratch dir;
+  const ck::TempDir dir("ck-plot");
   write(dir / "solid.dat", solid);
   write(dir / "labels.dat", labels);
   std::string plots = quoted((dir / "solid.dat").string()) +
@@ -333,7 +313,7 @@ Frame window(const fs::path& file, const WindowChart& chart) {
       hi = std::max(hi, p.value);
     }
   const double n = static_cast<double>(chart.points.size());
-  Scratch dir;
+  const ck::TempDir dir("ck-plot");
   std::string points, labels, ytics = "set ytics (";
   for (std::size_t i = 0; i < chart.points.size(); ++i) {
     const Point& p = chart.points[i];

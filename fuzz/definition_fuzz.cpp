@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "definition.h"
+#include "fuzz_failure.h"
 #include "input_layout.h"
 
 namespace fs = std::filesystem;
@@ -33,29 +34,6 @@ constexpr std::array<std::string_view, 7> kFolders{"passes",          "tree_tour
                                                    "prime_guess",     "pair_split",
                                                    "jury/testdata/tiny", "jury/testdata/tiny_prime",
                                                    "jury/testdata/divisor"};
-
-std::string escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 2000)) {
-    if (c == '\n') out += "\\n";
-    else if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
-    else {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "definition_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", escaped(detail).c_str());
-  std::abort();
-}
-void check(bool ok, const char* what, std::string_view detail = {}) {
-  if (!ok) fail(what, detail);
-}
 
 // The most lines a YAML reader may count in `text`: every line break it knows ("\n", "\r",
 // and the Unicode ones NEL, LS, PS in UTF-8) ends one.

@@ -24,35 +24,13 @@
 #include <vector>
 
 #include "definition.h"
+#include "fuzz_failure.h"
 #include "input_layout.h"
 #include "shrink.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 2000)) {
-    if (c == '\n') out += "\\n";
-    else if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
-    else {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "layout_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", escaped(detail).c_str());
-  std::abort();
-}
-void check(bool ok, const char* what, std::string_view detail = {}) {
-  if (!ok) fail(what, detail);
-}
 
 // A definition around an odd layout: its bounds and its `input:` map, as YAML lines.
 std::string odd_definition(std::string_view limits, std::string_view input) {

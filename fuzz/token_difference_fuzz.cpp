@@ -15,32 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_failure.h"
 #include "judging.h"
 
 namespace {
-
-std::string escaped(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s.substr(0, 2000)) {
-    if (c == '\n') out += "\\n";
-    else if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
-    else {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "token_difference_fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", escaped(detail).c_str());
-  std::abort();
-}
-void check(bool ok, const char* what, std::string_view detail = {}) {
-  if (!ok) fail(what, detail);
-}
 
 struct Token {
   std::string_view text;

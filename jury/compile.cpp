@@ -1,6 +1,5 @@
 #include "compile.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,17 +37,6 @@ std::string unique_suffix() {
 bool is_cpp_source(const fs::path& p) {
   const std::string e = p.extension().string();
   return e == ".cpp" || e == ".cc" || e == ".cxx" || e == ".c++";
-}
-
-TempDir::TempDir(std::string_view prefix) {
-  std::string t = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (!::mkdtemp(t.data())) throw std::runtime_error("cannot make a temporary folder in " + fs::temp_directory_path().string());
-  dir_ = t;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 Compiled compile_sources(std::span<const fs::path> files, const fs::path& cache, const fs::path& work) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "temp_dir.h"
+
 namespace jury {
 
 inline constexpr std::string_view kCompileCommand = "g++ -O2 -std=gnu++20";
@@ -31,17 +33,7 @@ Compiled compile_sources(std::span<const std::filesystem::path> files, const std
 // A C++ source file by its extension (.cpp, .cc, .cxx, .c++).
 bool is_cpp_source(const std::filesystem::path& p);
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  explicit TempDir(std::string_view prefix = "ck-jury");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
+// The jury's scratch folders (a folder of its own, removed with everything in it).
+using TempDir = ck::TempDir;
 
 }  // namespace jury

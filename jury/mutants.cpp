@@ -229,6 +229,11 @@ class Reader {
     }
   }
 
+  // A name or a word that stands for a value by itself.
+  bool is_value_word(const Token& t) const {
+    return is_name(t) || t.is("this") || t.is("true") || t.is("false") || t.is("nullptr");
+  }
+
   // Whether token i ends an operand, so that a + or - after it is binary.
   bool operand_end(std::size_t i) const {
     const Token& t = t_[i];
@@ -238,7 +243,7 @@ class Reader {
       case TokenKind::character:
         return true;
       case TokenKind::identifier:
-        return is_name(t) || t.is("this") || t.is("true") || t.is("false") || t.is("nullptr");
+        return is_value_word(t);
       case TokenKind::punctuator:
         if (t.is(")") || t.is("]")) return true;
         // A braced initializer of a type: T{...}.
@@ -259,8 +264,7 @@ class Reader {
       case TokenKind::character:
         return true;
       case TokenKind::identifier:
-        return is_name(t) || t.is("this") || t.is("true") || t.is("false") || t.is("nullptr") || t.is("sizeof") ||
-               t.is("not") || is_cast(t);
+        return is_value_word(t) || t.is("sizeof") || t.is("not") || is_cast(t);
       case TokenKind::punctuator:
         return t.is("(") || t.is("!") || t.is("~") || t.is("-") || t.is("+") || t.is("*") || t.is("&") ||
                t.is("++") || t.is("--") || t.is("::");

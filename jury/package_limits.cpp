@@ -166,24 +166,24 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
   std::set<std::string> ours_tests;
   for (const Case& c : p.cases) ours_tests.insert(c.name);
   std::size_t equal = 0, differ = 0, within = 0, near = 0, compared_tests = 0;
-  // Two failing verdicts that every rule of the submission on that test permits: a program whose
-  // runs differ (its coins come from the system) may fail either way; that is no disagreement
-  // of the judging.
-  const auto both_permitted = [&](const Program& s, const Case& c, const std::string& ours, const std::string& theirs) {
-    const auto a = parse_verdict(ours), b = parse_verdict(theirs);
-    if (!a || !b || *a == Verdict::accepted || *b == Verdict::accepted) return false;
+  // Whether every rule of the submission on that test permits both verdicts.
+  const auto rules_permit = [&](const Program& s, const Case& c, Verdict a, Verdict b) {
     for (const Rule* r : rules_for(p, s, c))
-      if (r->permitted && (!r->permitted->contains(folded(*a)) || !r->permitted->contains(folded(*b)))) return false;
+      if (r->permitted && (!r->permitted->contains(folded(a)) || !r->permitted->contains(folded(b)))) return false;
     return true;
+  };
+  // Two failing verdicts that the rules both permit: a program whose runs differ (its coins come
+  // from the system) may fail either way; that is no disagreement of the judging.
+  const auto both_failing = [&](const Program& s, const Case& c, const std::string& ours, const std::string& theirs) {
+    const auto a = parse_verdict(ours), b = parse_verdict(theirs);
+    return a && b && *a != Verdict::accepted && *b != Verdict::accepted && rules_permit(s, c, *a, *b);
   };
   const auto near_limit = [&](const Program& s, const Case& c, const Run& run, const std::string& ours,
                               const std::string& theirs_name) {
     const auto a = parse_verdict(ours), b = parse_verdict(theirs_name);
     const auto cpu = their_cpu.find({s.name, c.name});
-    if (!a || !b || cpu == their_cpu.end() || !near_the_limit(*a, run.cpu_seconds, *b, cpu->second, p)) return false;
-    for (const Rule* r : rules_for(p, s, c))
-      if (r->permitted && (!r->permitted->contains(*a) || !r->permitted->contains(*b))) return false;
-    return true;
+    return a && b && cpu != their_cpu.end() && near_the_limit(*a, run.cpu_seconds, *b, cpu->second, p) &&
+           rules_permit(s, c, *a, *b);
   };
   std::vector<std::string> near_runs;
   for (const Case& c : p.cases) compared_tests += tests.contains(c.name);
@@ -199,7 +199,7 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
       const std::string ours(verdict_name(*parse_verdict(code(p.results[k][i], tl))));
       if (ours == it->second) {
         ++equal;
-      } else if (both_permitted(s, p.cases[i], ours, it->second)) {
+      } else if (both_failing(s, p.cases[i], ours, it->second)) {
         ++within;
       } else if (near_limit(s, p.cases[i], p.results[k][i], ours, it->second)) {
         ++near;

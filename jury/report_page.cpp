@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "process.h"
 #include "separate.h"
 #include "stress_record.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -68,26 +68,6 @@ double num(const json& j, const char* key, double fallback = 0) {
   const auto it = j.find(key);
   return it != j.end() && it->is_number() ? it->get<double>() : fallback;
 }
-
-// A folder for the figures' files, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / fmt::format("jury_report_{:x}", (std::uint64_t{rd()} << 32) | rd());
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // Removes every `what` from s.
 void erase_all(std::string& s, std::string_view what) {
@@ -350,7 +330,7 @@ std::string mutation_section(const fs::path& file, const std::string& id) {
 
 ReportPage make_report_page(const ReportInputs& in) {
   ReportPage page;
-  Scratch scratch;
+  const ck::TempDir scratch("jury-report");
   std::vector<Job> jobs;
   std::vector<Problem> problems;
   const bool have_pandoc = [] {
