@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "definition.h"
+#include "problem/definition.h"
 #include "fuzz_failure.h"
-#include "input_layout.h"
+#include "problem/input_layout.h"
 
 namespace fs = std::filesystem;
 

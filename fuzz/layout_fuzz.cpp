@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "definition.h"
+#include "problem/definition.h"
 #include "fuzz_failure.h"
-#include "input_layout.h"
-#include "shrink.h"
+#include "problem/input_layout.h"
+#include "stress/shrink.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_failure.h"
-#include "judging.h"
+#include "judging/judging.h"
 
 namespace {
 

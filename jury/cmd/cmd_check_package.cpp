@@ -1,0 +1,48 @@
+// jury check-package: judges an exported package as a judging system would, see package_check.h.
+#include <iostream>
+
+#include "base/command.h"
+#include "cmd/commands.h"
+#include "package/package_check.h"
+#include "base/parallel.h"
+
+namespace jury {
+
+void add_check_package_command(CLI::App& app) {
+  struct Options {
+    std::string package, matrix, problem, cache;
+    int jobs = 0;
+  };
+  auto opts = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand(
+      "check-package",
+      "judge a problem package as a judging system would: layout and problem.yaml, every program compiled with "
+      "g++ -O2 -std=gnu++20, validators on every test and invalid input, every submission on every test, verdicts "
+      "against the folders and submissions.yaml, the time limit against its bounds; exit 1 on any fault");
+  cmd->add_option("package", opts->package, "the package folder (or a .zip of it)")->required();
+  cmd->add_option("--matrix", opts->matrix,
+                  "the JSON of `jury matrix --json`: every verdict must equal the matrix's, program by program and test "
+                  "by test (tests in both are compared)");
+  cmd->add_option("--matrix-problem", opts->problem, "the problem's name in the matrix (default: the one matching the package)");
+  cmd->add_option("--cache", opts->cache, "keep compiled programs here, by content hash, for later checks");
+  cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
+  cmd->callback([opts] {
+    run_command("check-package", [&] {
+      CheckOptions o;
+      o.package = opts->package;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(o.package, ec) && !std::filesystem::is_regular_file(o.package, ec))
+        throw UsageError(opts->package + ": no such package folder or .zip");
+      if (!opts->matrix.empty()) {
+        require_readable(opts->matrix, "--matrix");
+        o.matrix = opts->matrix;
+      }
+      o.matrix_problem = opts->problem;
+      o.cache = opts->cache;
+      o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
+      if (check_package(o, std::cout, std::cerr) != 0) throw CheckFailed();
+    });
+  });
+}
+
+}  // namespace jury

@@ -1,0 +1,53 @@
+// jury report: the report page of a matrix run, one self-contained HTML file (report_page.h
+// says what it shows), from the matrix's JSON, the problems' definitions and what the other
+// commands left in the data folder.
+#include <iostream>
+
+#include "base/command.h"
+#include "cmd/commands.h"
+#include "matrix/matrix_json.h"
+#include "base/parallel.h"
+#include "report/report_page.h"
+
+namespace jury {
+
+void add_report_command(CLI::App& app) {
+  struct Options {
+    Selection select;
+    std::string matrix, out = "report.html";
+    std::vector<std::string> counts;
+    int jobs = 0;
+  };
+  auto o = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand("report", "one HTML page of a matrix run: statements, verdicts per group and test, "
+                                           "the time-limit window, coverage, separating set, stress, query counts");
+  // The problem options of the other commands, with the data folder as --data: --out is the page.
+  cmd->add_option("--problem", o->select.problems, "only this problem's definition (its folder name); repeatable");
+  cmd->add_option("--definition", o->select.files, "a problem.yaml outside the repository's problem folders; repeatable");
+  cmd->add_option("--source", o->select.source, "the repository's top folder (default: the one this was built from)");
+  cmd->add_option("--bin", o->select.bin, "the built programs (default: the folder of this command)");
+  cmd->add_option("--data", o->select.out, "the data folder the matrix and stress used (default: jury/ beside bin/)");
+  cmd->add_option("--matrix", o->matrix, "the JSON written by `jury matrix --json FILE`")->required();
+  cmd->add_option("--out", o->out, "the page to write (default: report.html)");
+  cmd->add_option("--counts", o->counts,
+                  "a query-count file of prime_judge --counts, named PROGRAM.txt (repeatable; OUT/<problem>/counts/ is "
+                  "read too)");
+  cmd->add_option("--jobs", o->jobs, "pandoc and gnuplot runs at once (default: one per allowed CPU)")
+      ->check(CLI::Range(1, 1024));
+  cmd->callback([o] {
+    run_command("report", [&] {
+      require_writable(o->out, "--out");
+      for (const auto& c : o->counts) require_readable(c, "--counts");
+      ReportInputs in;
+      in.places = o->select.places();
+      in.matrix = read_matrix_json(o->matrix);
+      in.definitions = o->select.definitions(in.places);
+      for (const auto& c : o->counts) in.counts.emplace_back(c);
+      in.jobs = o->jobs > 0 ? o->jobs : default_jobs();
+      write_report_page(o->out, in);
+      std::cout << o->out << "\n";
+    });
+  });
+}
+
+}  // namespace jury

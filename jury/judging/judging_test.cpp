@@ -1,0 +1,245 @@
+// The judging core: the verdict vocabulary and its sets against the package's folder rules, the
+// token comparison, the compile cache, the replay of a hand-written dialogue, a busy dialogue
+// judged too slow every time on a loaded machine, and the table of runs (jury/testdata/tiny/
+// runs.yaml: a hang, a busy loop, a crash, a memory hog, an output flood, an answer then a hang,
+// a slow but right program) judged by the matrix's path and by the package check's path alike,
+// quiet and loaded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "judging/compile.h"
+#include "base/files.h"
+#include "judging/judging.h"
+#include "testing.h"
+#include "judging/verdict.h"
+
+namespace fs = std::filesystem;
+using jury::Verdict;
+using jury::VerdictSet;
+
+namespace {
+
+TEST(Verdicts, NamesCodesAndParsing) {
+  for (Verdict v : jury::kVerdicts) {
+    EXPECT_EQ(jury::parse_verdict(jury::verdict_name(v)), v);
+    EXPECT_EQ(jury::parse_verdict(jury::verdict_code(v)), v);
+  }
+  EXPECT_FALSE(jury::parse_verdict("wrong"));
+  EXPECT_EQ(jury::folded(Verdict::memory_limit_exceeded), Verdict::run_time_error);
+  EXPECT_EQ((VerdictSet{Verdict::time_limit_exceeded, Verdict::wrong_answer}).codes(), "[WA, TLE]");
+  EXPECT_EQ((VerdictSet{Verdict::memory_limit_exceeded}).folded(), VerdictSet{Verdict::run_time_error});
+}
+
+// What a group's runs must show for each kind of expected set.
+TEST(Verdicts, ExpectedSetsMeanWhatTheFoldersMean) {
+  using V = Verdict;
+  struct Case {
+    VerdictSet expected;
+    std::vector<V> got;
+    bool fits;
+    bool none_required;  // when it does not fit: no required verdict seen (else one not permitted)
+    std::size_t index;
+  } cases[] = {
+      {{V::accepted}, {V::accepted, V::accepted}, true, false, 0},
+      {{V::accepted}, {V::accepted, V::wrong_answer}, false, false, 1},
+      {{V::wrong_answer}, {V::accepted, V::wrong_answer}, true, false, 0},
+      {{V::wrong_answer}, {V::accepted, V::accepted}, false, true, 0},
+      {{V::wrong_answer}, {V::time_limit_exceeded, V::wrong_answer}, false, false, 0},
+      {{V::run_time_error}, {V::memory_limit_exceeded}, true, false, 0},  // MLE counts as RTE
+      {{V::wrong_answer, V::time_limit_exceeded}, {V::time_limit_exceeded, V::accepted}, true, false, 0},
+      {{V::wrong_answer, V::time_limit_exceeded}, {V::wrong_answer, V::run_time_error}, false, false, 1},
+      {{V::time_limit_exceeded}, {V::judge_error}, false, false, 0},  // a judge error is never permitted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected.codes());
+    const auto miss = jury::unmet(c.expected, c.got);
+    ASSERT_EQ(!miss, c.fits);
+    if (miss) {
+      EXPECT_EQ(miss->none_required, c.none_required);
+      if (!c.none_required) {
+        EXPECT_EQ(miss->index, c.index);
+      }
+    }
+  }
+  // The folders' own rules, and the rule an expected set stands for.
+  ASSERT_NE(jury::folder_rule("wrong_answer"), nullptr);
+  EXPECT_EQ(jury::folder_rule("wrong_answer")->permitted, (VerdictSet{V::accepted, V::wrong_answer}));
+  EXPECT_EQ(jury::folder_rule("brute_force")->required, (VerdictSet{V::run_time_error, V::time_limit_exceeded}));
+  EXPECT_EQ(jury::folder_rule("nowhere"), nullptr);
+  const jury::FolderRule r = jury::rule_of({V::wrong_answer, V::time_limit_exceeded});
+  EXPECT_EQ(r.permitted, (VerdictSet{V::accepted, V::wrong_answer, V::time_limit_exceeded}));
+  EXPECT_EQ(r.required, (VerdictSet{V::wrong_answer, V::time_limit_exceeded}));
+  EXPECT_TRUE(jury::rule_of({V::accepted}).required.empty());
+}
+
+TEST(TokenDifference, CaseAndSpacingDoNotMatterTheFirstDifferenceIsNamed) {
+  struct Case {
+    const char* output;
+    const char* answer;
+    const char* difference;  // "" when they agree
+  } cases[] = {
+      {"3\n-1\n", "3 -1", ""},
+      {"  3 \t-1", "3\n-1\n", ""},
+      {"YES\n", "yes\n", ""},
+      {"", "", ""},
+      {"3\n5\n", "3\n7\n", "line 2: got \"5\", expected \"7\""},
+      {"3\n", "3\n7\n", "the output ends too early: expected \"7\" (answer line 2)"},
+      {"3\n7\n8\n", "3\n7\n", "line 3: \"8\" after the last expected token"},
+      {"3 5\n", "3\n7\n", "line 1: got \"5\", expected \"7\" (answer line 2)"},
+      {"a\x01\"b\n", "c\n", "line 1: got \"a??b\", expected \"c\""},  // what is shown stays printable
+  };
+  for (const Case& c : cases) {
+    const auto d = jury::token_difference(c.output, c.answer);
+    EXPECT_EQ(d.value_or(""), c.difference) << c.output << " / " << c.answer;
+  }
+}
+
+fs::path scratch(const std::string& name) {
+  const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "judging_test" / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+TEST(Compile, CachedByContentAndTheFirstErrorNamed) {
+  const fs::path d = scratch("compile");
+  jury::write_file(d / "src" / "ok.cpp", "#include \"two.h\"\nint main() { return two() - 2; }\n");
+  jury::write_file(d / "src" / "two.h", "inline int two() { return 2; }\n");
+  const std::vector<fs::path> files{d / "src" / "ok.cpp", d / "src" / "two.h"};
+  const jury::Compiled first = jury::compile_sources(files, d / "cache", d);
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_FALSE(first.cached);
+  EXPECT_TRUE(ck::run({first.binary.string()}, "").status.success());
+  const jury::Compiled again = jury::compile_sources(files, d / "cache", d);
+  EXPECT_TRUE(again.cached);
+  EXPECT_EQ(again.binary, first.binary);
+  // A change in a header is a change of the program.
+  jury::write_file(d / "src" / "two.h", "inline int two() { return 3; }\n");
+  const jury::Compiled changed = jury::compile_sources(files, d / "cache", d);
+  EXPECT_FALSE(changed.cached);
+  EXPECT_NE(changed.binary, first.binary);
+
+  jury::write_file(d / "src" / "bad.cpp", "int main() { return missing; }\n");
+  const std::vector<fs::path> bad{d / "src" / "bad.cpp"};
+  const jury::Compiled broken = jury::compile_sources(bad, d / "cache", d);
+  EXPECT_FALSE(broken.ok);
+  EXPECT_NE(broken.error.find("error"), std::string::npos) << broken.error;
+  EXPECT_NE(broken.error.find("missing"), std::string::npos) << broken.error;
+}
+
+// Every CPU kept busy while it lives.
+class Load {
+ public:
+  Load() {
+    const unsigned n = 2 * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      threads_.emplace_back([this] {
+        volatile unsigned long spin = 0;
+        while (!stop_) spin = spin + 1;
+      });
+  }
+  ~Load() { stop_ = true; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> threads_;
+};
+
+jury::Judge prime_judge(const fs::path& dir) {
+  jury::Judge j;
+  j.interactive = true;
+  j.output_validator = {ck::testing::bin("prime_output_validator")};
+  j.policy.time_limit = 0.2;
+  j.policy.memory_mib = 1024;
+  j.scratch = dir / "feedback";
+  return j;
+}
+
+// A program that spins in a dialogue is too slow on a loaded machine, every time: the
+// interactor's "no answer" after the stop does not count.
+TEST(Dialogue, ABusyLoopIsTooSlowEveryTimeOnALoadedMachine) {
+  const fs::path d = scratch("busy_dialogue");
+  jury::write_file(d / "x.in", "1721\n");
+  jury::write_file(d / "x.ans", "");
+  const jury::Judge judge = prime_judge(d);
+  const std::vector<std::string> busy{"/bin/sh", "-c", "echo '? 2 1'; while :; do :; done"};
+  const Load load;
+  std::map<std::string, int> seen;
+  for (int k = 0; k < 20; ++k) {
+    const jury::Run r = jury::judge_run(judge, busy, d / "x.in", d / "x.ans");
+    ++seen[std::string(jury::verdict_name(r.verdict)) + ": " + r.detail.substr(0, 20)];
+    EXPECT_EQ(r.verdict, Verdict::time_limit_exceeded) << k << ": " << r.detail << " | " << r.message;
+  }
+  for (const auto& [what, n] : seen) std::cout << "  " << n << " x " << what << "\n";
+}
+
+TEST(Dialogue, AHandWrittenDialogueIsReplayedThroughTheInteractor) {
+  const fs::path d = scratch("replay");
+  jury::write_file(d / "x.in", "1721\n");
+  jury::write_file(d / "x.ans", "");
+  const jury::Judge judge = prime_judge(d);
+  const std::string good = ">? 595 531\n<1\n>? 1716 5\n<1\n>! 1721\n";
+  EXPECT_EQ(jury::replay_interaction(judge, d / "x.in", d / "x.ans", good), std::nullopt);
+  const auto wrong_reply = jury::replay_interaction(judge, d / "x.in", d / "x.ans", ">? 595 531\n<0\n>! 1721\n");
+  ASSERT_TRUE(wrong_reply);
+  EXPECT_NE(wrong_reply->find("replies differ"), std::string::npos) << *wrong_reply;
+  const auto wrong_answer = jury::replay_interaction(judge, d / "x.in", d / "x.ans", ">? 2 1\n<1\n>! 1723\n");
+  ASSERT_TRUE(wrong_answer);
+  EXPECT_NE(wrong_answer->find("wrong answer"), std::string::npos) << *wrong_answer;
+  const auto not_a_dialogue = jury::replay_interaction(judge, d / "x.in", d / "x.ans", "? 2 1\n");
+  ASSERT_TRUE(not_a_dialogue);
+  EXPECT_NE(not_a_dialogue->find("line 1"), std::string::npos) << *not_a_dialogue;
+}
+
+ck::RunResult jury_command(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ck::testing::bin("jury")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ck::RunOptions o;
+  o.timeout = std::chrono::seconds(600);
+  return ck::run(argv, "", o);
+}
+
+// (program, test) -> verdict, from the matrix's JSON.
+std::map<std::pair<std::string, std::string>, std::string> verdicts(const fs::path& json) {
+  std::map<std::pair<std::string, std::string>, std::string> out;
+  for (const auto& r : nlohmann::json::parse(jury::read_file(json))["problems"][0]["results"])
+    out[{r["program"], r["test"]}] = r["verdict"];
+  return out;
+}
+
+// The matrix judges the runs; the package check judges the same runs from the exported package
+// and compares each verdict with the matrix's. Quiet, then with every CPU kept busy.
+TEST(Agreement, TheMatrixAndThePackageCheckJudgeEachRunAlike) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the runs' programs are compiled by the jury without the sanitizers";
+  const fs::path d = scratch("agreement");
+  const std::string runs = (ck::testing::source_dir() / "jury" / "testdata" / "tiny" / "runs.yaml").string();
+  const std::map<std::string, std::string> want{
+      {"runs_right", "accepted"},           {"runs_hang", "time_limit_exceeded"},
+      {"runs_busy", "time_limit_exceeded"}, {"runs_crash", "run_time_error"},
+      {"runs_hog", "memory_limit_exceeded"}, {"runs_flood", "run_time_error"},
+      {"runs_answer_then_hang", "time_limit_exceeded"}, {"runs_slow_right", "time_limit_exceeded"}};
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded" : "quiet");
+    const std::unique_ptr<Load> load = loaded ? std::make_unique<Load>() : nullptr;
+    const fs::path json = d / (loaded ? "loaded.json" : "quiet.json");
+    const auto m = jury_command({"matrix", "--definition", runs, "--out", (d / "data").string(), "--json", json.string()});
+    ASSERT_EQ(m.status.code, 0) << m.out << m.err;
+    for (const auto& [key, verdict] : verdicts(json))
+      EXPECT_EQ(verdict, want.at(key.first)) << key.first << " on " << key.second;
+    const auto e = jury_command({"export", "--definition", runs, "--data", (d / "data").string(), "--out",
+                                 (d / "packages").string()});
+    ASSERT_EQ(e.status.code, 0) << e.out << e.err;
+    const auto c = jury_command({"check-package", (d / "packages" / "runs").string(), "--matrix", json.string()});
+    EXPECT_EQ(c.status.code, 0) << c.out << c.err;
+    EXPECT_NE(c.out.find("32 verdicts equal, 0 differ"), std::string::npos) << c.out << c.err;
+  }
+}
+
+}  // namespace

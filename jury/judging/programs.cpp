@@ -1,0 +1,41 @@
+#include "judging/programs.h"
+
+#include <stdexcept>
+
+#include "judging/compile.h"
+
+namespace fs = std::filesystem;
+
+namespace jury {
+
+namespace {
+
+fs::path built(const Places& places, const std::string& name, const std::string& what) {
+  const fs::path p = places.bin / name;
+  if (!fs::exists(p)) throw std::runtime_error(what + " " + name + " is not built (no " + p.string() + ")");
+  return p;
+}
+
+}  // namespace
+
+std::vector<std::string> program_command(const Definition& def, const Places& places, const std::string& program) {
+  const Expectation* e = def.expectation(program);
+  if (!e) throw std::runtime_error(def.id + ": no program " + program + " in " + def.file.string());
+  if (e->source.empty()) return {built(places, program, def.id + ": the program").string()};
+  const TempDir work("ck-compile");
+  const fs::path files[] = {e->source};
+  const Compiled c = compile_sources(files, places.out / "cache", work.path());
+  if (!c.ok) throw std::runtime_error(e->source.string() + ": does not compile with " + std::string(kCompileCommand) + ": " + c.error);
+  return {c.binary.string()};
+}
+
+Judge judge_of(const Definition& def, const Places& places) {
+  Judge j;
+  j.policy = policy_of(def);
+  j.interactive = def.type == "interactive";
+  if (def.output_validator)
+    j.output_validator = {built(places, def.output_validator->program, def.id + ": the output validator").string()};
+  return j;
+}
+
+}  // namespace jury

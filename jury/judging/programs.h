@@ -1,0 +1,24 @@
+// A problem's programs as the jury runs them: each program's command (a built program in bin/,
+// or one compiled from the source its definition names, with the package's plain command and
+// cached by content in OUT/cache), and the problem's judge (its limits and output validator).
+// Shared by the matrix, stress and mutation testing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "problem/definition.h"
+#include "judging/judging.h"
+#include "base/places.h"
+
+namespace jury {
+
+// The command that runs `program` of the definition. Throws std::runtime_error when it is not
+// built or does not compile.
+std::vector<std::string> program_command(const Definition& def, const Places& places, const std::string& program);
+
+// The judge of a definition: its policy, and its output validator from bin/ when it has one.
+// Throws std::runtime_error when that validator is not built.
+Judge judge_of(const Definition& def, const Places& places);
+
+}  // namespace jury

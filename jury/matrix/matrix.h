@@ -1,0 +1,94 @@
+// The verdict matrix of one problem: every program of its definition on every test, in parallel,
+// each run judged by the judging core under the definition's fixed limits, then
+// checked against what the definition declares.
+//
+// The time limit is the definition's. The matrix checks it instead of deriving it: each program
+// declared accepted somewhere has its slowest accepted test timed `repeats` times more, and the
+// median x ac_to_time_limit must stay at or below the limit (else the limit is too tight); every
+// program declared too slow on a group must need at least time_limit_to_tle x the limit there
+// (else the limit is too loose). The window (slowest accepted .. limit .. fastest too slow), each
+// accepted program's headroom, and a warning when a spread crosses a bound are reported.
+// Tested by matrix_test.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "problem/data.h"
+#include "problem/definition.h"
+#include "judging/judging.h"
+#include "base/places.h"
+
+namespace jury {
+
+struct RunRecord {
+  std::string program;
+  std::size_t test = 0;  // index into ProblemData::tests
+  Verdict verdict = Verdict::accepted;
+  double cpu_seconds = 0, wall_seconds = 0;
+  long memory_kib = 0;
+  bool cut = false;  // stopped at the cut: its times are lower bounds
+  int attempts = 1;
+  std::string detail;
+  std::string message;  // the output validator's message (a dialogue's "found after 871 queries")
+};
+
+struct TimingRecord {
+  std::string program, test;
+  std::vector<double> runs;  // CPU seconds
+  double median = 0, min = 0, max = 0;
+  double headroom = 0;  // the limit over the median
+};
+
+// One end of the time-limit window.
+struct WindowEnd {
+  std::string program, test;
+  double seconds = 0;
+  bool stopped = false;  // a lower bound: the run was stopped at the cut
+};
+
+struct Window {
+  std::optional<WindowEnd> slowest_accepted;  // the largest median of the timed runs
+  std::optional<WindowEnd> fastest_too_slow;  // the least, over the programs declared too slow, of their slowest run
+};
+
+struct Mismatch {
+  std::string program, group, expected, message;
+};
+
+struct MatrixOptions {
+  int jobs = 1;
+  std::vector<std::string> programs;  // shown and checked; empty: every program
+  bool quick = false;                 // no repeated timing: the first runs' times stand
+};
+
+struct ProblemMatrix {
+  const Definition* def = nullptr;
+  ProblemData data;
+  RunPolicy policy;
+  std::vector<std::string> programs;  // the rows, in the definition's order
+  std::vector<RunRecord> runs;
+  std::vector<TimingRecord> timing;
+  Window window;
+  std::vector<Mismatch> mismatches;
+  std::vector<std::string> warnings;
+  std::vector<std::string> unreached;  // bound ends no test reaches
+  double seconds = 0;                  // wall-clock time of the whole problem
+};
+
+// Builds the data (as `jury data`, without --pin), compiles the programs declared with a source,
+// and runs the matrix. Throws std::runtime_error for a missing program, a program that does not
+// compile, a failing generator, validator or reference.
+ProblemMatrix run_matrix(const Definition& def, const Places& places, const MatrixOptions& options);
+
+// The table of programs against groups, the window, the warnings, the unreached bounds and the
+// mismatches, for a person.
+std::string report(const ProblemMatrix& m);
+
+// {"problems": [...]} as jury/README.md describes it.
+nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices);
+
+}  // namespace jury

@@ -1,0 +1,232 @@
+// The package check's last step: the time limit against the bounds the submissions set (lower:
+// ac_to_time_limit x the slowest accepted-type run; upper: the fastest too-slow submission's
+// slowest run / time_limit_to_tle), and, with a matrix, every verdict against the matrix's.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "package/package.h"
+
+namespace jury::package {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bounds the judged submissions set on the time limit (package format, section 4).
+struct Bounds {
+  double ac = 0;  // the slowest run of a lower-bound case
+  std::string ac_from;
+  bool any_lower = false;
+  std::optional<double> tle;  // the fastest too-slow submission's slowest upper-bound case
+  std::string tle_from;
+};
+
+Bounds bounds(const Package& p) {
+  Bounds b;
+  const VerdictSet only_tle{Verdict::time_limit_exceeded};
+  for (std::size_t k = 0; k < p.judged.size(); ++k) {
+    const Program& s = *p.judged[k];
+    double slowest_upper = -1;
+    for (std::size_t i = 0; i < p.cases.size(); ++i) {
+      bool lower = false, upper = false, off = false;
+      for (const Rule* r : rules_for(p, s, p.cases[i])) {
+        if (r->use == "false") off = true;
+        if (r->use == "lower" || (r->use.empty() && r->permitted && !r->permitted->contains(Verdict::time_limit_exceeded)))
+          lower = true;
+        if (r->use == "upper" || (r->use.empty() && r->required && *r->required == only_tle)) upper = true;
+      }
+      if (off) continue;
+      const Run& c = p.results[k][i];
+      if (lower) {
+        b.any_lower = true;
+        if (c.verdict != Verdict::time_limit_exceeded && c.verdict != Verdict::judge_error && c.cpu_seconds > b.ac) {
+          b.ac = c.cpu_seconds;
+          b.ac_from = s.rel + " on " + p.cases[i].name;
+        }
+      }
+      // A run stopped at the cut counts as needing at least the cut.
+      if (upper) slowest_upper = std::max(slowest_upper, c.stopped ? std::max(c.cpu_seconds, p.policy().cut()) : c.cpu_seconds);
+    }
+    if (slowest_upper >= 0 && (!b.tle || slowest_upper < *b.tle)) {
+      b.tle = slowest_upper;
+      b.tle_from = s.rel;
+    }
+  }
+  return b;
+}
+
+double inferred_limit(const Package& p, const Bounds& b) {
+  const double need = b.ac * p.ac_to_time_limit;
+  const double steps = std::max(1.0, std::ceil(need / p.resolution - 1e-9));
+  return steps * p.resolution;
+}
+
+std::string secs(double s) { return fmt::format("{:.3f} s", s); }
+
+}  // namespace
+
+double effective_limit(const Package& p) {
+  if (p.time_limit) return *p.time_limit;
+  return std::min(p.run_limit, inferred_limit(p, bounds(p)));
+}
+
+void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
+  if (p.judged.empty()) return;
+  const Bounds b = bounds(p);
+  if (!b.any_lower) {
+    f.add("submissions", "no submission bounds the time limit from below (an accepted one is needed)");
+    return;
+  }
+  const double lower = b.ac * p.ac_to_time_limit;
+  const double inferred = inferred_limit(p, b);
+  std::string line =
+      fmt::format("time limit: lower bound {} ({} x {}, {})", secs(lower), secs(b.ac), p.ac_to_time_limit, b.ac_from);
+  if (b.tle)
+    line += fmt::format(", upper bound {} ({} / {}, {})", secs(*b.tle / p.time_limit_to_tle), secs(*b.tle),
+                        p.time_limit_to_tle, b.tle_from);
+  line += fmt::format("; inferred {}", secs(inferred));
+  if (p.time_limit) line += fmt::format(", package {}", secs(*p.time_limit));
+  out << line << "\n";
+  if (b.tle && inferred > *b.tle / p.time_limit_to_tle + 1e-9)
+    f.add("problem.yaml", fmt::format("no time limit fits: {} from below, {} from above", secs(lower),
+                                      secs(*b.tle / p.time_limit_to_tle)));
+  if (p.time_limit) {
+    const double steps = *p.time_limit / p.resolution;
+    if (std::abs(steps - std::round(steps)) > 1e-6)
+      f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
+    if (*p.time_limit + 1e-9 < lower)
+      f.add("problem.yaml",
+            fmt::format("time_limit {} is below the lower bound {} ({})", secs(*p.time_limit), secs(lower), b.ac_from));
+    if (b.tle && *p.time_limit > *b.tle / p.time_limit_to_tle + 1e-9)
+      f.add("problem.yaml", fmt::format("time_limit {} is above the upper bound {} ({} needs {})", secs(*p.time_limit),
+                                        secs(*b.tle / p.time_limit_to_tle), b.tle_from, secs(*b.tle)));
+  }
+}
+
+
+bool near_the_limit(Verdict ours, double our_cpu, Verdict theirs, double their_cpu, const Package& p) {
+  if (!(VerdictSet{ours, theirs} == VerdictSet{Verdict::accepted, Verdict::time_limit_exceeded})) return false;
+  const double tl = effective_limit(p);
+  const double accepted = ours == Verdict::accepted ? our_cpu : their_cpu;
+  const double too_slow = ours == Verdict::accepted ? their_cpu : our_cpu;
+  return accepted >= tl / p.ac_to_time_limit && accepted <= tl && too_slow > tl;
+}
+
+void compare_matrix(const Package& p, const fs::path& matrix_file, const std::string& matrix_problem, Faults& f,
+                    std::ostream& out) {
+  nlohmann::json m;
+  const std::string file = matrix_file.string();
+  try {
+    std::ifstream in(matrix_file);
+    if (!in) throw std::runtime_error("cannot read it");
+    m = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    f.add_outside(file, "not the JSON of jury matrix: " + std::string(e.what()).substr(0, 200));
+    return;
+  }
+  if (!m.is_object() || !m.contains("problems") || !m["problems"].is_array()) {
+    f.add_outside(file, "no \"problems\" list: not the JSON of jury matrix");
+    return;
+  }
+  const nlohmann::json* problem = nullptr;
+  std::string names;
+  const nlohmann::json& problems = m["problems"];
+  for (const auto& q : problems) {
+    if (!q.is_object()) continue;
+    const std::string id = q.value("problem", "");
+    names += (names.empty() ? "" : ", ") + id;
+    std::string bare = id;
+    std::erase(bare, '_');
+    if (matrix_problem.empty() ? (id == p.name || bare == p.name) : id == matrix_problem) problem = &q;
+  }
+  if (!problem && matrix_problem.empty() && problems.size() == 1 && problems[0].is_object()) problem = &problems[0];
+  if (!problem) {
+    f.add_outside(file, "no problem matches the package " + p.name + " (it has: " + names + ")");
+    return;
+  }
+  const double tl = effective_limit(p);
+  std::map<std::pair<std::string, std::string>, std::string> theirs;
+  std::map<std::pair<std::string, std::string>, double> their_cpu;
+  std::set<std::string> programs, tests;
+  const auto results = problem->value("results", nlohmann::json::array());
+  for (const auto& r : results) {
+    if (!r.is_object()) continue;
+    const auto v = parse_verdict(r.value("verdict", ""));
+    const std::string program = r.value("program", ""), test = r.value("test", "");
+    theirs[{program, test}] = v ? std::string(verdict_name(folded(*v))) : r.value("verdict", "");
+    const auto cpu = r.find("cpu_seconds");
+    if (cpu != r.end() && cpu->is_number()) their_cpu[{program, test}] = cpu->get<double>();
+    programs.insert(program);
+    tests.insert(test);
+  }
+  std::set<std::string> ours_tests;
+  for (const Case& c : p.cases) ours_tests.insert(c.name);
+  std::size_t equal = 0, differ = 0, within = 0, near = 0, compared_tests = 0;
+  // Whether every rule of the submission on that test permits both verdicts.
+  const auto rules_permit = [&](const Program& s, const Case& c, Verdict a, Verdict b) {
+    for (const Rule* r : rules_for(p, s, c))
+      if (r->permitted && (!r->permitted->contains(folded(a)) || !r->permitted->contains(folded(b)))) return false;
+    return true;
+  };
+  // Two failing verdicts that the rules both permit: a program whose runs differ (its coins come
+  // from the system) may fail either way; that is no disagreement of the judging.
+  const auto both_failing = [&](const Program& s, const Case& c, const std::string& ours, const std::string& theirs) {
+    const auto a = parse_verdict(ours), b = parse_verdict(theirs);
+    return a && b && *a != Verdict::accepted && *b != Verdict::accepted && rules_permit(s, c, *a, *b);
+  };
+  const auto near_limit = [&](const Program& s, const Case& c, const Run& run, const std::string& ours,
+                              const std::string& theirs_name) {
+    const auto a = parse_verdict(ours), b = parse_verdict(theirs_name);
+    const auto cpu = their_cpu.find({s.name, c.name});
+    return a && b && cpu != their_cpu.end() && near_the_limit(*a, run.cpu_seconds, *b, cpu->second, p) &&
+           rules_permit(s, c, *a, *b);
+  };
+  std::vector<std::string> near_runs;
+  for (const Case& c : p.cases) compared_tests += tests.contains(c.name);
+  for (std::size_t k = 0; k < p.judged.size(); ++k) {
+    const Program& s = *p.judged[k];
+    if (!programs.contains(s.name)) {
+      f.add_outside(file, s.name + " (" + s.rel + ") is not in the matrix");
+      continue;
+    }
+    for (std::size_t i = 0; i < p.cases.size(); ++i) {
+      const auto it = theirs.find({s.name, p.cases[i].name});
+      if (it == theirs.end()) continue;
+      const std::string ours(verdict_name(*parse_verdict(code(p.results[k][i], tl))));
+      if (ours == it->second) {
+        ++equal;
+      } else if (both_failing(s, p.cases[i], ours, it->second)) {
+        ++within;
+      } else if (near_limit(s, p.cases[i], p.results[k][i], ours, it->second)) {
+        ++near;
+        near_runs.push_back(fmt::format("{} on {} ({} here, {} in the matrix)", s.name, p.cases[i].name,
+                                        secs(p.results[k][i].cpu_seconds), secs(their_cpu[{s.name, p.cases[i].name}])));
+      } else {
+        ++differ;
+        const std::string& detail = p.results[k][i].detail;
+        f.add_outside(file, fmt::format("{} on {}: the package gives {}{}, the matrix {}", s.name, p.cases[i].name, ours,
+                                        detail.empty() ? "" : " (" + detail + ")", it->second));
+      }
+    }
+  }
+  for (const std::string& q : programs)
+    if (std::none_of(p.submissions.begin(), p.submissions.end(), [&](const Program& s) { return s.name == q; }))
+      f.add_outside(file, q + " is in the matrix but not in the package");
+  std::size_t only_matrix = 0;
+  for (const std::string& t : tests) only_matrix += !ours_tests.contains(t);
+  std::string line = fmt::format("matrix {}: {} verdicts equal, {} differ ({} programs x {} tests in both)", file, equal,
+                                 differ, p.judged.size(), compared_tests);
+  if (within > 0) line += fmt::format("; {} other failing verdicts that the submission's rules permit as well", within);
+  if (near > 0) line += fmt::format("; {} runs near the limit, accepted by one and too slow by the other", near);
+  if (only_matrix > 0) line += fmt::format("; {} matrix tests are not in the package", only_matrix);
+  if (compared_tests < p.cases.size()) line += fmt::format("; {} package tests are not in the matrix", p.cases.size() - compared_tests);
+  out << line << "\n";
+  for (const std::string& r : near_runs) out << "  near the limit: " << r << "\n";
+  if (compared_tests == 0) f.add_outside(file, "no test of the package is in the matrix");
+}
+
+}  // namespace jury::package
