@@ -54,8 +54,12 @@ struct MutateOptions {
   double time_limit = 0;      // CPU seconds; 0: the definition's
 };
 
-enum class MutantStatus { killed, survived, likely_equivalent, not_compiled };
-std::string status_name(MutantStatus s);  // "killed", "survived", "likely_equivalent", "not_compiled"
+// not_covered: on a line that no test executes (on any processor it was run on), decided
+// from the coverage build before the mutant is compiled. weakened (interactive): every verdict
+// is the program's, but the question counts differ.
+enum class MutantStatus { killed, survived, likely_equivalent, not_compiled, not_covered, weakened };
+// "killed", "survived", "likely_equivalent", "not_compiled", "not_covered", "weakened"
+std::string status_name(MutantStatus s);
 
 struct MutantResult {
   std::string name;  // "passes_ordered_sets.cpp:57:12 lt_to_le"
@@ -66,7 +70,10 @@ struct MutantResult {
   MutantStatus status = MutantStatus::survived;
   std::string test;      // killed: the test that caught it
   std::string verdict;   // killed: wrong_answer, time_limit_exceeded, run_time_error
-  std::string detail;    // why it was killed, the compiler's first error, why it is likely equivalent
+  std::string detail;    // why it was killed, the compiler's first error, why it is likely equivalent,
+                         // why its line is not covered, how its question counts differ
+  std::string processor;       // a program that dispatches: the processor that killed it ("without avx2 (qemu-x86_64 -cpu SandyBridge)")
+  long queries = 0, program_queries = 0;  // weakened: its largest question count, and the program's
   std::string counterexample;  // survived: the file holding the input stress found
   std::string found_by;        // survived: how stress found it
   bool same_binary = false;    // likely equivalent: it compiles to the program's own binary
@@ -74,11 +81,17 @@ struct MutantResult {
   bool cached = false;         // its binary came from the cache
 };
 
+// The mutants by class. equivalent counts the likely equivalent ones that do not compile to the
+// program's own binary, same_binary those that do; neither is scored, nor are the not covered,
+// the weakened and the not compiled ones.
 struct Tally {
-  std::size_t mutants = 0, killed = 0, survived = 0, equivalent = 0, not_compiled = 0;
-  void add(MutantStatus s);
-  std::size_t scored() const { return mutants - not_compiled - equivalent; }
+  std::size_t mutants = 0, killed = 0, survived = 0, equivalent = 0, same_binary = 0, not_covered = 0, weakened = 0,
+              not_compiled = 0;
+  void add(const MutantResult& m);
+  std::size_t scored() const { return killed + survived; }
   std::optional<double> score() const;  // killed / scored; nothing when nothing is scored
+  // "score 100.0 % of 201 scored; left out: 84 likely equivalent, 40 same binary, 24 not covered, 1 not compiled"
+  std::string headline() const;
 };
 
 struct ProgramMutation {
@@ -87,6 +100,11 @@ struct ProgramMutation {
   std::string sha256;  // of the source's text
   double compile_seconds = 0;  // the program as given, compiled as each mutant is
   bool earlier = false;        // taken over from an earlier run (its source unchanged)
+  // The processors its mutants ran on: "this processor", or for a program that dispatches
+  // "with avx2 (this processor)" and "without avx2 (qemu-x86_64 -cpu SandyBridge)".
+  std::vector<std::string> processors;
+  // Its coverage: "41 of 52 executable lines run by the tests", or why it was not gathered.
+  std::vector<std::string> coverage;
   std::vector<MutantResult> mutants;  // in source order
 };
 
@@ -103,6 +121,8 @@ struct MutationRun {
   double seconds = 0;                    // the whole run
   std::string keep_group;                // the group the printed keep commands name
   std::string keep_problem;              // how they name the problem: "--problem P" or "--definition FILE"
+  std::optional<double> min_score;       // the definition's floor (mutation.min_score)
+  std::vector<std::string> warnings;     // what was not done as asked (no emulator, coverage not gathered)
   std::vector<ProgramMutation> programs;
 };
 
@@ -114,6 +134,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 std::string list_mutants(const Definition& def, const Places& places, const MutateOptions& o);
 
 Tally tally(const MutationRun& run);
+
+// Whether the run's score is below the definition's floor (nothing scored is not below it).
+bool below_floor(const MutationRun& run);
 
 // For a person: the score, the table per operator, the lines with survivors, each survivor
 // with its input and the command that keeps it, the likely equivalent ones.
