@@ -4,22 +4,30 @@
 // Each program (by default every one declared accepted on every group) is first compiled as
 // given the way each mutant will be, and run on every test under the problem's judge
 // (judging.h: the definition's limits and answer check): it must pass them all. Its CPU times
-// order the tests, the cheapest first. Then every mutant:
+// order the tests, the cheapest first. A program declared in mutation.dispatch runs on this
+// processor and on the emulated one without the feature (mutation.dispatch.*.emulate), as given
+// and for every mutant. Each program's coverage build (coverage.h) runs on every test on each of
+// its processors. Then every mutant:
+//   covered?   on a line no test executes on any of its processors: not covered, neither
+//              compiled nor run;
 //   compiled   the package's plain command, g++ -O2 -std=gnu++20, over the program as the
 //              package ships it (export_bundle.h: the quoted includes inlined), except that the
 //              unchanged companion sources (common/big_stack.cpp) are compiled once into an
 //              object that every mutant links, and the standard headers the program includes
 //              first come from a precompiled header; the binary is cached by the hash of
 //              everything that goes into it, under OUT/mutants/.
-//   run        on the tests in that order under the problem's judge, stopped at its first
-//              failing test (killed; a run that hangs is stopped at the judge's cut: too slow).
+//   run        on each processor whose coverage reaches its line (this one first), on the tests
+//              in that processor's order under the problem's judge, stopped at its first
+//              failing test (killed, with the processor; a run that hangs is stopped at the
+//              judge's cut: too slow). Interactive: a mutant every test accepts but whose
+//              question counts differ from the program's is weakened.
 //   classified killed (the test and the verdict), not compiled (the first error), likely
 //              equivalent (it compiles to the program's own binary, or it passes every test and
 //              stress finds no difference from the reference within the budget), survived (it
 //              passes every test, and stress tells it apart: a test is missing; the shrunk
 //              input is kept under OUT/<problem>/mutate/ for `jury keep`).
-// The score is killed / (mutants - not compiled - likely equivalent), per problem, program,
-// operator and source line. The result goes to OUT/<problem>/mutate.json in the format of
+// The score is killed / (killed + survived), per problem, program, operator and source line;
+// the headline says what it leaves out, and the definition's mutation.min_score is its floor. The result goes to OUT/<problem>/mutate.json in the format of
 // jury/README.md, with what an earlier run found for unchanged sources that this one left out
 // (other programs; with --operator, the other operators' mutants).
 // Tested by mutate_test on the tiny problem of jury/testdata/mutant.

@@ -230,7 +230,7 @@ TEST_F(MutateTest, CoverageAndTheEmulatedProcessor) {
     EXPECT_FALSE(m.at("cached").get<bool>()) << m.dump();
   }
   EXPECT_EQ(by_name["dispatch_ref.cpp:35:7 remove_stmt"]->at("original"), "std::cout << 0 << '\\n';");
-  EXPECT_GE(score.at("not_covered").get<int>(), 3);
+  EXPECT_EQ(score.at("not_covered").get<int>(), 2);
   EXPECT_NE(r.out.find("removed: std::cout << 0 << '\\n';"), std::string::npos) << r.out;
 
   // The one-value loop's `sum + values[i]` as `sum - values[i]`: on this processor with AVX2 that
