@@ -61,11 +61,13 @@ const std::string& launcher_path() {
 // launcher's descriptors 3 and 4) set, every signal at its default and unblocked, optionally
 // a process group of its own, and, when cpu >= 0, the CPU pin, which a child takes from the
 // thread that starts it. Returns the pid, or -errno.
-pid_t spawn(std::vector<char*>& args, const int (&child_fd)[3], const int (&launch_fd)[2], int cpu, bool group) {
+pid_t spawn(std::vector<char*>& args, const int (&child_fd)[3], const int (&launch_fd)[2], int cpu, bool group,
+            const std::filesystem::path& cwd, char* const* envp) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   for (int i = 0; i < 3; ++i) {
     if (child_fd[i] >= 0) posix_spawn_file_actions_adddup2(&actions, child_fd[i], i);
   }
@@ -89,8 +91,8 @@ pid_t spawn(std::vector<char*>& args, const int (&child_fd)[3], const int (&laun
   {
     const ScopedPin pin(cpu);
     rc = !pin.ok() ? errno
-         : std::strchr(args[0], '/') ? ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ)
-                                     : ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+         : std::strchr(args[0], '/') ? ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), envp)
+                                     : ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp);
   }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
@@ -173,13 +175,24 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
                    std::to_string(std::max(options.cpu_limit_seconds, 0L)),
                    options.own_group ? "1" : "0"};
   }
+  // In another working folder a program named by a relative path is still ours.
+  std::string program = argv[0];
+  if (!options.cwd.empty() && program.find('/') != std::string::npos && program.front() != '/')
+    program = std::filesystem::absolute(program).string();
   std::vector<char*> args;
   for (auto& a : launch_args) args.push_back(a.data());
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(program.data());
+  for (const auto& a : argv.subspan(1)) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  if (options.env) {
+    for (const auto& e : *options.env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
 
   // Through the launcher, the program gets the group, not the launcher.
-  const pid_t pid = spawn(args, child_fd, launch_fd, options.cpu, options.own_group && !launch);
+  const pid_t pid = spawn(args, child_fd, launch_fd, options.cpu, options.own_group && !launch, options.cwd,
+                          options.env ? envp.data() : environ);
   if (pid < 0) {
     errno = static_cast<int>(-pid);
     failing("cannot start " + (launch ? launcher_path() + " for " : std::string()) + argv[0]);

@@ -9,6 +9,8 @@
 // run()   the batch case: feed stdin bytes, collect stdout and stderr, enforce a wall-clock
 //         timeout and an output cap, so a hung or flooding program fails instead of blocking.
 //
+// The working folder and the environment may be set for the child (a judged run gets a fixed
+// one, whatever the caller's environment holds).
 // Every child starts by posix_spawn, whose cost does not grow with our size as a fork's does.
 // Limits cannot be set that way, so a child with limits (or with exact_usage) is started
 // through the small ck_launch beside this executable, which sets them for the program alone.
@@ -76,6 +78,11 @@ struct ProcessOptions {
   // kill_group() reaches its descendants too. The group is not the terminal's foreground
   // group: a keyboard interrupt reaches only us, and we pass it on.
   bool own_group = false;
+  // The child's working folder; empty: ours. A program named by a relative path is then found
+  // from our working folder all the same.
+  std::filesystem::path cwd;
+  // The child's whole environment ("NAME=value" each) when set; otherwise ours.
+  std::optional<std::vector<std::string>> env;
   std::chrono::milliseconds timeout{120'000};        // run() only
   std::size_t output_limit = std::size_t{1} << 30;  // run() only: stdout + stderr bytes kept before the kill
 };

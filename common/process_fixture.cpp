@@ -65,6 +65,11 @@ int main(int argc, char** argv) {
     }
     std::cout << pid << std::endl;
     for (;;) pause();
+  } else if (mode == "where") {
+    // Its working folder, then its whole environment, a line each.
+    char here[4096];
+    std::cout << (getcwd(here, sizeof here) ? here : "?") << '\n';
+    for (char** e = environ; *e; ++e) std::cout << *e << '\n';
   } else if (mode == "linger") {
     fclose(stdout);
     fclose(stderr);

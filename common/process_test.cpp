@@ -107,6 +107,28 @@ TEST(Run, ChildGetsItsPinAndDefaultSignalsWhicheverWayItStarts) {
   EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
+// The working folder and the environment reach the program, whether it starts directly or
+// through the launcher (limits), and a program named by a relative path is still found.
+TEST(Run, WorkingFolderAndEnvironmentAreTheChildsOwn) {
+  const std::filesystem::path here = std::filesystem::temp_directory_path();
+  for (const bool launched : {false, true}) {
+    SCOPED_TRACE(launched ? "through the launcher" : "directly");
+    ck::RunOptions o;
+    o.cwd = here;
+    o.env = std::vector<std::string>{"ONLY=this", "PATH=/usr/bin:/bin"};
+    if (launched) o.memory_limit_bytes = 1L << 30;
+    const auto r = fixture({"where"}, "", o);
+    ASSERT_TRUE(r.status.success()) << r.err;
+    EXPECT_EQ(r.out, std::filesystem::canonical(here).string() + "\nONLY=this\nPATH=/usr/bin:/bin\n");
+  }
+  const std::filesystem::path rel = std::filesystem::relative(bin("process_fixture"));
+  ck::RunOptions o;
+  o.cwd = here;
+  const auto r = ck::run({rel.string(), "where"}, "", o);
+  ASSERT_TRUE(r.status.success()) << r.err;
+  EXPECT_NE(r.out.find("PATH="), std::string::npos) << "without env the child has ours";
+}
+
 TEST(Run, MissingProgramIsAOneLineError) {
   try {
     ck::run({bin("no_such_program")}, "");

@@ -22,6 +22,12 @@ namespace fs = std::filesystem;
 
 namespace jury {
 
+const std::vector<std::string>& judged_environment() {
+  static const std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                            "HOME=/tmp", "TMPDIR=/tmp"};
+  return env;
+}
+
 double RunPolicy::wall_cut() const { return cut() + std::max(0.5, cut() / 5); }
 
 RunPolicy policy_of(const Definition& def) {
@@ -127,8 +133,11 @@ class Feedback {
   fs::path dir_;
 };
 
-ck::ProcessOptions program_options(const RunPolicy& p, int cpu, double wall) {
+ck::ProcessOptions program_options(const RunPolicy& p, const RunRequest& request, double wall) {
   ck::ProcessOptions o;
+  o.env = judged_environment();
+  o.cwd = request.workdir;
+  const int cpu = request.cpu;
   o.memory_limit_bytes = p.memory_mib << 20;
   // The kernel ends a run once it has had the cut's CPU time (whole seconds, rounded up), however
   // long it waited for a CPU; the wall-clock cut ends one that waits.
@@ -168,9 +177,26 @@ std::optional<std::pair<Verdict, std::string>> end_verdict(const RunPolicy& p, c
   return std::nullopt;
 }
 
+// The output validator's command: its own, the protocol's three arguments, the test's.
+std::vector<std::string> validator_argv(const Judge& judge, const fs::path& in, const fs::path& ans,
+                                        const Feedback& feedback, const RunRequest& request) {
+  std::vector<std::string> argv = judge.output_validator;
+  argv.insert(argv.end(), {in.string(), ans.string(), feedback.arg()});
+  argv.insert(argv.end(), request.validator_args.begin(), request.validator_args.end());
+  return argv;
+}
+
+// The program's command with the test's own arguments.
+std::vector<std::string> program_argv(std::span<const std::string> program, const RunRequest& request) {
+  std::vector<std::string> argv(program.begin(), program.end());
+  argv.insert(argv.end(), request.program_args.begin(), request.program_args.end());
+  return argv;
+}
+
 // The output validator on a batch program's output.
 std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path& in, const fs::path& ans,
-                                             std::string_view output, std::string& message) {
+                                             std::string_view output, const RunRequest& request,
+                                             std::string& message) {
   if (judge.output_validator.empty()) {
     std::string answer;
     try {
@@ -182,10 +208,10 @@ std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path&
     return {Verdict::accepted, ""};
   }
   Feedback feedback(judge.scratch);
-  std::vector<std::string> argv = judge.output_validator;
-  argv.insert(argv.end(), {in.string(), ans.string(), feedback.arg()});
+  std::vector<std::string> argv = validator_argv(judge, in, ans, feedback, request);
   ck::RunOptions o;
   o.timeout = std::chrono::seconds(60);
+  o.env = judged_environment();
   const ck::RunResult v = ck::run(argv, output, o);
   message = feedback.message();
   if (!v.timed_out && v.status.exited && (v.status.code == 42 || v.status.code == 43))
@@ -198,10 +224,10 @@ std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path&
 Run batch_once(const Judge& judge, std::span<const std::string> program, const fs::path& in, const fs::path& ans,
                const RunRequest& request, double wall) {
   const RunPolicy& p = judge.policy;
-  ck::RunOptions o = program_options(p, request.cpu, wall);
+  ck::RunOptions o = program_options(p, request, wall);
   const std::size_t output_limit = static_cast<std::size_t>(p.output_mib) << 20;
   o.output_limit = output_limit + (std::size_t{1} << 16);  // stderr may add a little
-  const ck::RunResult r = ck::run(program, read_file(in), o);
+  const ck::RunResult r = ck::run(program_argv(program, request), read_file(in), o);
   Run run;
   run.cpu_seconds = r.status.cpu_seconds();
   run.wall_seconds = r.status.wall_seconds > 0 ? r.status.wall_seconds : r.wall_seconds;
@@ -217,7 +243,7 @@ Run batch_once(const Judge& judge, std::span<const std::string> program, const f
     run.detail = fmt::format("output limit exceeded (more than {} MiB)", p.output_mib);
     return run;
   }
-  std::tie(run.verdict, run.detail) = check_output(judge, in, ans, r.out, run.message);
+  std::tie(run.verdict, run.detail) = check_output(judge, in, ans, r.out, request, run.message);
   return run;
 }
 
@@ -240,16 +266,16 @@ Run dialogue_once(const Judge& judge, std::span<const std::string> program, cons
   const RunPolicy& p = judge.policy;
   if (judge.output_validator.empty()) throw std::runtime_error("an interactive problem without an interactor");
   Feedback feedback(judge.scratch);
-  std::vector<std::string> vargv = judge.output_validator;
-  vargv.insert(vargv.end(), {in.string(), ans.string(), feedback.arg()});
+  const std::vector<std::string> vargv = validator_argv(judge, in, ans, feedback, request);
   ck::ProcessOptions vo;
+  vo.env = judged_environment();
   vo.err = ck::Stream::piped();
   vo.cpu = request.cpu;
   vo.own_group = true;
   ck::Child validator(vargv, vo);
-  ck::ProcessOptions so = program_options(p, request.cpu, wall);
+  ck::ProcessOptions so = program_options(p, request, wall);
   so.err = ck::Stream::piped();
-  ck::Child sub(program, so);
+  ck::Child sub(program_argv(program, request), so);
 
   Relay up{sub.stdout_fd(), validator.stdin_fd(), {}, {}, false, '>'};    // program -> interactor
   Relay down{validator.stdout_fd(), sub.stdin_fd(), {}, {}, false, '<'};  // interactor -> program
@@ -476,6 +502,7 @@ std::optional<std::string> replay_interaction(const Judge& judge, const fs::path
   argv.insert(argv.end(), {in.string(), ans.string(), feedback.arg()});
   ck::RunOptions o;
   o.timeout = std::chrono::seconds(60);
+  o.env = judged_environment();
   const ck::RunResult r = ck::run(argv, program_lines, o);
   const std::string message = feedback.message();
   if (r.out != expected)

@@ -65,7 +65,21 @@ struct RunRequest {
   int cpu = -1;              // pin the program (and a dialogue's interactor) to this CPU
   bool keep_output = false;  // batch: keep the program's standard output in Run::output
   bool transcript = false;   // dialogue: keep it in Run::transcript
+  // The test's output validator arguments, after the three of the protocol (the package's
+  // output_validator_args); for a problem judged without an output validator, the default
+  // answer check's options.
+  std::vector<std::string> validator_args;
+  // The program's own arguments for the test (the package's `args`).
+  std::vector<std::string> program_args;
+  // The program's working folder; empty: the caller's.
+  std::filesystem::path workdir;
 };
+
+// The one fixed environment of every judged run (programs, output validators, interactors,
+// input validators): nothing passes through from the caller's (a PYTHONUNBUFFERED there must
+// not make a program that never flushes look right). PATH, LANG and LC_ALL (C.UTF-8), HOME and
+// TMPDIR (/tmp).
+const std::vector<std::string>& judged_environment();
 
 struct Run {
   Verdict verdict = Verdict::judge_error;

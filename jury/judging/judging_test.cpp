@@ -1,5 +1,5 @@
 // The judging core: the verdict vocabulary and its sets against the package's folder rules, the
-// token comparison, the compile cache, the replay of a hand-written dialogue, a busy dialogue
+// token comparison, a run's environment, arguments and working folder, the compile cache, the replay of a hand-written dialogue, a busy dialogue
 // judged too slow every time on a loaded machine, and the table of runs (jury/testdata/tiny/
 // runs.yaml: a hang, a busy loop, a crash, a memory hog, an output flood, an answer then a hang,
 // a slow but right program) judged by the matrix's path and by the package check's path alike,
@@ -106,6 +106,38 @@ fs::path scratch(const std::string& name) {
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
+}
+
+// What a judged run gets: the fixed environment (nothing of ours passes through), its working
+// folder and its own arguments; the output validator gets the test's arguments after the three
+// of the protocol. The checker keeps what it saw: the program's output, then its arguments.
+TEST(JudgeRun, EnvironmentArgumentsAndWorkingFolderAreTheTestsOwn) {
+  const fs::path d = scratch("judge-env");
+  const fs::path program = d / "program.sh", checker = d / "checker.sh", seen = d / "seen.txt";
+  jury::write_file(program, "#!/bin/sh\necho \"$@\"; pwd; env | sort\n");
+  jury::write_file(checker, "#!/bin/sh\nshift 3\n{ cat; echo \"$@\"; } > " + seen.string() + "\nexit 42\n");
+  fs::permissions(program, fs::perms::owner_all);
+  fs::permissions(checker, fs::perms::owner_all);
+  const fs::path in = d / "t.in", ans = d / "t.ans", work = d / "work";
+  jury::write_file(in, "1\n");
+  jury::write_file(ans, "1\n");
+  fs::create_directories(work);
+  jury::Judge judge;
+  judge.output_validator = {checker.string()};
+  judge.scratch = d / "feedback";
+  jury::RunRequest request;
+  request.validator_args = {"float_tolerance", "1e-6"};
+  request.program_args = {"--case", "7"};
+  request.workdir = work;
+  ::setenv("PYTHONUNBUFFERED", "1", 1);
+  const jury::Run run = jury::judge_run(judge, std::vector<std::string>{program.string()}, in, ans, request);
+  ::unsetenv("PYTHONUNBUFFERED");
+  ASSERT_EQ(run.verdict, Verdict::accepted) << run.detail;
+  const std::string got = jury::read_file(seen);
+  EXPECT_TRUE(got.starts_with("--case 7\n" + fs::canonical(work).string() + "\n")) << got;
+  for (const std::string& e : jury::judged_environment()) EXPECT_NE(got.find(e + "\n"), std::string::npos) << e;
+  EXPECT_EQ(got.find("PYTHONUNBUFFERED"), std::string::npos) << got;
+  EXPECT_TRUE(got.ends_with("\nfloat_tolerance 1e-6\n")) << got;
 }
 
 TEST(Compile, CachedByContentAndTheFirstErrorNamed) {
