@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cctype>
 #include <map>
+#include <mutex>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -433,6 +435,43 @@ Built build_program(const ProgramSource& src, const BuildContext& ctx) {
   if (b.status == Built::Status::ok || (b.status == Built::Status::compile_error && b.message.find("did not end") == std::string::npos))
     write_file(meta, to_json(b, dir).dump());
   return b;
+}
+
+std::string language_version(const Language& lang, std::string_view path) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, std::string> known;
+  const std::pair<std::string, std::string> key{lang.code, std::string(path)};
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+  }
+  std::string version;
+  if (!lang.version.empty()) {
+    if (const auto tool = find_tool(lang.version.front(), path)) {
+      std::vector<std::string> argv = lang.version;
+      argv.front() = tool->string();
+      ck::RunOptions o;
+      o.env = {"PATH=" + std::string(path), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp", "TMPDIR=/tmp"};
+      o.timeout = std::chrono::seconds(60);
+      const ck::RunResult r = ck::run(argv, "", o);
+      // Some print it on stderr (javac), some among warnings (kotlinc on a newer JVM).
+      std::istringstream in(r.out + "\n" + r.err);
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.empty() || line.find("warning") != std::string::npos) continue;
+        version += (version.empty() ? "" : "; ") + line;
+      }
+    }
+  } else if (const auto tool = find_tool(lang.tools.empty() ? "" : lang.tools.front(), path)) {
+    // No version command: the tool's own file stands for it.
+    std::error_code ec;
+    const auto size = fs::file_size(*tool, ec);
+    const auto time = fs::last_write_time(*tool, ec).time_since_epoch().count();
+    version = tool->string() + " " + std::to_string(size) + " bytes, modified " + std::to_string(time);
+  }
+  std::lock_guard lock(mutex);
+  known[key] = version;
+  return version;
 }
 
 fs::path fresh_workdir(const Built& built, const fs::path& parent) {

@@ -70,6 +70,10 @@ struct Built {
 
 std::string_view status_name(Built::Status s);
 
+// `lang`'s version as its version command prints it (warnings left out), asked once per PATH;
+// empty when it cannot be run.
+std::string language_version(const Language& lang, std::string_view path);
+
 // Builds `source`. Never throws for a fault of the program; throws std::runtime_error when the
 // scratch or cache folder cannot be written.
 Built build_program(const ProgramSource& source, const BuildContext& context);

@@ -1,14 +1,9 @@
 // The language table and the look-ups around it: codes, extensions, tools on the judged PATH,
-// versions (asked once per process and PATH).
+// install hints.
 #include "judging/languages.h"
 
 #include <unistd.h>
 
-#include <map>
-#include <mutex>
-#include <sstream>
-
-#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -165,43 +160,6 @@ std::string missing_tool(const Language& lang, std::string_view path) {
   for (const std::string& t : lang.tools)
     if (!find_tool(t, path)) return t;
   return "";
-}
-
-std::string language_version(const Language& lang, std::string_view path) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, std::string> known;
-  const std::pair<std::string, std::string> key{lang.code, std::string(path)};
-  {
-    std::lock_guard lock(mutex);
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-  }
-  std::string version;
-  if (!lang.version.empty()) {
-    if (const auto tool = find_tool(lang.version.front(), path)) {
-      std::vector<std::string> argv = lang.version;
-      argv.front() = tool->string();
-      ck::RunOptions o;
-      o.env = {"PATH=" + std::string(path), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp", "TMPDIR=/tmp"};
-      o.timeout = std::chrono::seconds(60);
-      const ck::RunResult r = ck::run(argv, "", o);
-      // Some print it on stderr (javac), some among warnings (kotlinc on a newer JVM).
-      std::istringstream in(r.out + "\n" + r.err);
-      std::string line;
-      while (std::getline(in, line)) {
-        if (line.empty() || line.find("warning") != std::string::npos) continue;
-        version += (version.empty() ? "" : "; ") + line;
-      }
-    }
-  } else if (const auto tool = find_tool(lang.tools.empty() ? "" : lang.tools.front(), path)) {
-    // No version command: the tool's own file stands for it.
-    std::error_code ec;
-    const auto size = fs::file_size(*tool, ec);
-    const auto time = fs::last_write_time(*tool, ec).time_since_epoch().count();
-    version = tool->string() + " " + std::to_string(size) + " bytes, modified " + std::to_string(time);
-  }
-  std::lock_guard lock(mutex);
-  known[key] = version;
-  return version;
 }
 
 std::string install_hint(const Language& lang) {

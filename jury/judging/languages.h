@@ -12,7 +12,7 @@
 // in the program's folder; the run command names everything by absolute path.
 //
 // Cost: the table is built once; a language's tool check is a few stat calls; its version is
-// asked once per process (kotlinc takes about a second). Tested by build_test.
+// asked once per process by the builder (kotlinc takes about a second). Tested by build_test.
 #pragma once
 
 #include <filesystem>
@@ -70,10 +70,6 @@ std::optional<std::filesystem::path> find_tool(std::string_view tool, std::strin
 
 // The first of `lang`'s tools missing from `path`, or empty when all are there.
 std::string missing_tool(const Language& lang, std::string_view path);
-
-// `lang`'s version as its version command prints it (warnings left out), asked once per PATH;
-// empty when it cannot be run.
-std::string language_version(const Language& lang, std::string_view path);
 
 // How to get a missing language: "./kit deps installs openjdk-17-jdk-headless", or what Debian
 // 12 lacks.
