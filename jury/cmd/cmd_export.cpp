@@ -50,6 +50,7 @@ void add_export_command(CLI::App& app) {
         const ProblemData data = build_data(def, places, jobs, false);
         for (const std::string& f : data.pin_faults) std::cerr << "jury export: " << def.id << ": warning: " << f << "\n";
         const ExportSummary s = export_problem(def, places, data, eo);
+        for (const std::string& n : s.notes) std::cerr << "jury export: " << def.id << ": " << n << "\n";
         std::cout << fmt::format("{}: {} ({} tests, {} invalid inputs, {} submissions, time limit {}){}\n", def.id,
                                  s.dir.string(), s.tests, s.invalid, s.submissions, seconds_text(def.time.seconds),
                                  s.zip.empty() ? "" : " and " + s.zip.string());

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "package/export_bundle.h"
+#include "statement/package_statements.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "judging/programs.h"
@@ -36,12 +37,6 @@ std::string rule(VerdictSet expected, const std::string& indent) {
   std::string y = indent + "permitted: " + r.permitted.codes() + "\n";
   if (!r.required.empty()) y += indent + "required: " + r.required.codes() + "\n";
   return y;
-}
-
-std::string with_final_newline(std::string s) {
-  while (s.ends_with("\n\n")) s.pop_back();
-  if (!s.ends_with('\n')) s += '\n';
-  return s;
 }
 
 // The words of `text` as comment lines of at most 100 columns.
@@ -133,7 +128,13 @@ std::string verdict_folder(const Expectation& e, const std::vector<std::string>&
 std::string problem_yaml(const Definition& def) {
   std::string y;
   y += "problem_format_version: \"2025-09\"\n";
-  y += "name: " + q(def.name) + "\n";
+  // A plain name is English; a name in other languages is a map, one entry per statement.
+  if (def.names.size() == 1 && def.names.count("en")) {
+    y += "name: " + q(def.name) + "\n";
+  } else {
+    y += "name:\n";
+    for (const auto& [lang, name] : def.names) y += "  " + lang + ": " + q(name) + "\n";
+  }
   y += "uuid: " + q(def.uuid) + "\n";
   y += std::string("type: ") + (def.type == "interactive" ? "interactive" : "pass-fail") + "\n";
   y += "credits: " + q(def.credits) + "\n";
@@ -196,7 +197,6 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   sum.dir = place;
 
   write_text(pkg / "problem.yaml", problem_yaml(def));
-  write_text(pkg / "statement" / "problem.en.md", with_final_newline(def.statement_text()));
 
   // Test data: the first N tests of each group, under the data folder's own names.
   const std::vector<std::string> groups = def.group_names();
@@ -241,6 +241,9 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
     }
   }
   sum.tests = tests.size();
+
+  // The statements in every language: Markdown, LaTeX and a printed page with the samples.
+  sum.notes = write_package_statements(def, pkg);
 
   // Invalid inputs: the layout's kinds, made from the samples and the first test of each
   // secret group (smallest first), then the definition's hand-made files. Each must be
