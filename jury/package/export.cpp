@@ -63,32 +63,6 @@ void copy_into(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// Removes a folder when the export fails before it is renamed into place.
-struct Scratch {
-  fs::path dir;
-  bool keep = false;
-  ~Scratch() {
-    std::error_code ec;
-    if (!keep) fs::remove_all(dir, ec);
-  }
-};
-
-// Puts `fresh` (a finished folder or file) at `place`; an old one there goes only afterwards.
-void put_in_place(const fs::path& fresh, const fs::path& place) {
-  std::error_code ec;
-  const fs::path old = place.parent_path() / ("." + place.filename().string() + ".old-" + std::to_string(::getpid()));
-  const bool had = fs::exists(place);
-  if (had) {
-    fs::rename(place, old, ec);
-    if (ec) throw std::runtime_error("cannot move " + place.string() + " aside: " + ec.message());
-  }
-  fs::rename(fresh, place, ec);
-  if (ec) {
-    if (had) fs::rename(old, place);
-    throw std::runtime_error("cannot rename " + fresh.string() + " to " + place.string() + ": " + ec.message());
-  }
-  if (had) fs::remove_all(old, ec);
-}
 
 void write_text(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -189,7 +163,7 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   const bool interactive = def.type == "interactive";
   fs::create_directories(o.out);
   const fs::path place = o.out / def.package;
-  Scratch scratch{o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()))};
+  ScratchFolder scratch{o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()))};
   fs::remove_all(scratch.dir);
   const fs::path pkg = scratch.dir;
   fs::create_directories(pkg);

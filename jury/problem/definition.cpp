@@ -184,13 +184,6 @@ DefinitionError refusal(std::string_view message) {
   return DefinitionError(out);
 }
 
-// A file as messages name it: relative to the working folder when that is near, else as given.
-std::string shown_path(const fs::path& file) {
-  std::error_code ec;
-  const fs::path near = fs::proximate(file, ec);
-  return (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
-}
-
 // A language code of a statement and a name: en, de, nl, pt-BR, zh-Hant.
 bool is_language(std::string_view s) {
   std::size_t at = 0;
@@ -756,6 +749,12 @@ class Loader {
 };
 
 }  // namespace
+
+std::string shown_path(const fs::path& file) {
+  std::error_code ec;
+  const fs::path near = fs::proximate(file, ec);
+  return (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
+}
 
 Definition load_definition(const fs::path& yaml) { return Loader(yaml).load(); }
 

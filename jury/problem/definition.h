@@ -183,6 +183,8 @@ Definition load_definition_text(std::string_view yaml, const std::filesystem::pa
 // of them with the same package name or uuid (a folder copied to start a new problem) are
 // thrown whatever `broken` is (see require_distinct).
 std::vector<Definition> load_all(const std::filesystem::path& source_dir, std::vector<std::string>* broken = nullptr);
+// A file as messages name it: relative to the working folder when that is near, else as given.
+std::string shown_path(const std::filesystem::path& file);
 // Two definitions with the same package name or uuid: a DefinitionError naming both files.
 void require_distinct(const std::vector<Definition>& definitions);
 

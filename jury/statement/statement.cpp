@@ -116,7 +116,6 @@ std::string tex_escape(std::string_view text) {
       case '<': out += "\\textless{}"; break;
       case '>': out += "\\textgreater{}"; break;
       case '|': out += "\\textbar{}"; break;
-      case '"': out += "\\textquotedbl{}"; break;
       default: out += c;
     }
   }

@@ -3,10 +3,8 @@
 #include "statement/statement_pdf.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "base/files.h"
@@ -23,18 +21,6 @@ namespace {
 constexpr std::size_t kHalfWidth = 40;
 // Beyond this a box would not fit a page: the sample is set unboxed, so that it may break.
 constexpr std::size_t kBoxLines = 40;
-
-bool on_path(std::string_view tool) {
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path ? path : "/usr/bin:/bin";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-    const fs::path p = fs::path(dirs.substr(at, end - at)) / tool;
-    if (::access(p.c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> out;
