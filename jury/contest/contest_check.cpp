@@ -16,6 +16,7 @@
 #include "problem/definition.h"
 #include "process.h"
 #include "statement/statement.h"
+#include "statement/statement_pdf.h"
 
 namespace fs = std::filesystem;
 
@@ -27,35 +28,6 @@ struct Listed {
   std::string letter, package;
   int line = 0;
 };
-
-std::vector<std::string> tokens(std::string_view text) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(text)};
-  for (std::string t; in >> t;) out.push_back(t);
-  return out;
-}
-
-// `want` appears in `have` in order (not necessarily side by side: a sample's input and output
-// boxes may be read line by line across both).
-bool in_order(const std::vector<std::string>& want, const std::vector<std::string>& have) {
-  std::size_t at = 0;
-  for (const std::string& t : have)
-    if (at < want.size() && t == want[at]) ++at;
-  return at == want.size();
-}
-
-// The text as compared: no white space, typeset ligatures as their letters, no underscore (the
-// Computer Modern text fonts draw it as a rule, which leaves no character in the PDF's text).
-std::string squeezed(std::string_view text) {
-  static const std::vector<std::pair<std::string, std::string>> ligatures{
-      {"\xef\xac\x80", "ff"}, {"\xef\xac\x81", "fi"}, {"\xef\xac\x82", "fl"}, {"\xef\xac\x83", "ffi"}, {"\xef\xac\x84", "ffl"}};
-  std::string s;
-  for (const char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c)) && c != '_') s += c;
-  for (const auto& [from, to] : ligatures)
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at)) s.replace(at, from.size(), to);
-  return s;
-}
 
 class ContestChecker {
  public:
@@ -177,22 +149,19 @@ class ContestChecker {
   void check_problem_set(const fs::path& pdf, const std::string& lang) {
     any_pdf_ = true;
     const std::string file = pdf.filename().string();
-    if (!on_path("pdftotext")) {
-      notes_.push_back(file + " not read back: pdftotext is not installed (Debian: poppler-utils)");
-      return;
-    }
-    const ck::RunResult r = ck::run({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}, "");
-    if (!r.status.success()) {
-      fault(file, "pdftotext cannot read it: " + r.status.describe() + " " + last_line(r.err));
-      return;
-    }
     std::vector<std::string> pages;
-    for (std::size_t at = 0; at <= r.out.size();) {
-      const std::size_t ff = std::min(r.out.find('\f', at), r.out.size());
-      pages.push_back(r.out.substr(at, ff - at));
-      at = ff + 1;
+    try {
+      const auto read = pdf_pages(pdf);
+      if (!read) {
+        notes_.push_back(file + " not read back: pdftotext is not installed (Debian: poppler-utils)");
+        return;
+      }
+      pages = *read;
+    } catch (const std::exception& e) {
+      fault(file, e.what());
+      return;
     }
-    if (!name_.empty() && (pages.empty() || squeezed(pages[0]).find(squeezed(name_)) == std::string::npos))
+    if (!name_.empty() && (pages.empty() || !text_shows(pages[0], name_)))
       fault(file, "the title page does not name the contest (" + name_ + ")");
     // Each problem's first page, in label order; its pages run to the next one's.
     const StatementWords& w = words_for(lang);
@@ -205,9 +174,9 @@ class ContestChecker {
         starts.push_back(pages.size());
         continue;
       }
-      const std::string heading = squeezed(w.problem + " " + l.letter + ": " + name);
+      const std::string heading = w.problem + " " + l.letter + ": " + name;
       std::size_t k = from;
-      while (k < pages.size() && !squeezed(pages[k]).starts_with(heading)) ++k;
+      while (k < pages.size() && !text_shows(pages[k], heading, true)) ++k;
       if (k == pages.size()) fault(file, l.letter + ": no page after the previous problem's begins with '" + w.problem + " " +
                                              l.letter + ": " + name + "'");
       else ++found;
@@ -219,33 +188,13 @@ class ContestChecker {
       const std::size_t end = i + 1 < starts.size() ? std::max(starts[i + 1], starts[i] + 1) : pages.size();
       std::string text;
       for (std::size_t k = starts[i]; k < std::min(end, pages.size()); ++k) text += pages[k] + "\n";
-      const std::vector<std::string> have = tokens(text);
       for (const Sample& s : read_samples(o_.dir / listed_[i].package / "data" / "sample")) {
         ++samples;
-        std::vector<std::pair<std::string, std::string>> parts;  // what, text
-        if (s.dialogue()) {
-          std::string lines;
-          for (const auto& line : tokens_of_dialogue(s.interaction)) lines += line + "\n";
-          parts.emplace_back("dialogue", lines);
-        } else {
-          parts.emplace_back("input", s.in);
-          parts.emplace_back("output", s.ans);
-        }
-        for (const auto& [what, t] : parts)
-          if (!in_order(tokens(t), have))
-            fault(file, fmt::format("{}: the sample {}'s {} is not on the problem's pages", listed_[i].letter, s.name, what));
+        for (const std::string& part : sample_parts_missing(s, text))
+          fault(file, fmt::format("{}: the sample {}'s {} is not on the problem's pages", listed_[i].letter, s.name, part));
       }
     }
     pdf_summary_ += fmt::format(", {}: {} of {} problems on their own pages with {} samples", file, found, listed_.size(), samples);
-  }
-
-  // A dialogue's lines without their direction marks ("<1" -> "1"), passes' separators left out.
-  static std::vector<std::string> tokens_of_dialogue(const std::string& interaction) {
-    std::vector<std::string> out;
-    std::istringstream in(interaction);
-    for (std::string line; std::getline(in, line);)
-      if (line != "---" && !line.empty()) out.push_back(line.substr(line[0] == '<' || line[0] == '>' ? 1 : 0));
-    return out;
   }
 
   void check_samples_archive() {
@@ -264,8 +213,9 @@ class ContestChecker {
       return;
     }
     std::set<std::string> have;
-    for (const auto& t : tokens(list.out))
-      if (!t.ends_with('/')) have.insert(t);
+    std::istringstream names(list.out);
+    for (std::string t; std::getline(names, t);)
+      if (!t.empty() && !t.ends_with('/')) have.insert(t);
     std::map<std::string, std::string> want;  // entry -> bytes
     for (const Listed& l : listed_)
       for (const Sample& s : read_samples(o_.dir / l.package / "data" / "sample")) {

@@ -17,10 +17,9 @@ namespace jury {
 
 namespace {
 
-// A line of a sample longer than this does not fit half the page in \small typewriter type.
+// The characters of \small typewriter type a column holds: half the page, and the whole width.
 constexpr std::size_t kHalfWidth = 40;
-// Beyond this a box would not fit a page: the sample is set unboxed, so that it may break.
-constexpr std::size_t kBoxLines = 40;
+constexpr std::size_t kFullWidth = 84;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> out;
@@ -39,11 +38,32 @@ std::size_t widest(std::string_view text) {
   return w;
 }
 
-// One line of a dialogue in typewriter type, every space kept.
-std::string typewriter(std::string_view line) {
-  std::string out;
-  for (const char c : line) out += c == ' ' ? std::string("\\ ") : tex_escape(std::string_view(&c, 1));
-  return "\\texttt{" + out + "}";
+// One line of a sample as the cells of a table column, in typewriter type with every space
+// kept: a line longer than `width` is broken at its last space within the width (or at the
+// width), each piece but the last marked with a hooked arrow, so nothing runs off the page.
+std::vector<std::string> cells_of(std::string_view line, std::size_t width) {
+  std::vector<std::string> out;
+  const auto typewriter = [](std::string_view piece) {
+    std::string t;
+    for (const char c : piece) t += c == ' ' ? std::string("\\ ") : tex_escape(std::string_view(&c, 1));
+    return "\\texttt{" + t + "}\\strut";
+  };
+  while (line.size() > width) {
+    std::size_t cut = line.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width - 1;
+    out.push_back(typewriter(line.substr(0, cut)) + "\\hfill\\(\\hookleftarrow\\)");
+    line.remove_prefix(cut);
+    while (line.starts_with(' ')) line.remove_prefix(1);
+  }
+  out.push_back(typewriter(line));
+  return out;
+}
+
+std::vector<std::string> cells_of_text(std::string_view text, std::size_t width) {
+  std::vector<std::string> out;
+  for (const auto line : lines_of(text))
+    for (auto& c : cells_of(line, width)) out.push_back(std::move(c));
+  return out;
 }
 
 // "#rrggbb" as the color package's rgb: "0.894,0.224,0.208".
@@ -56,7 +76,6 @@ const char* kPreamble = R"(\documentclass[11pt,a4paper]{article}
 \usepackage[utf8]{inputenc}
 \usepackage{amsmath,amssymb}
 \usepackage[a4paper,margin=2.2cm,footskip=1cm]{geometry}
-\usepackage{verbatim}
 \usepackage{longtable}
 \usepackage{color}
 \usepackage[hidelinks]{hyperref}
@@ -84,19 +103,9 @@ const char* kPreamble = R"(\documentclass[11pt,a4paper]{article}
 \newcommand{\problemname}[1]{{\LARGE\bfseries\cklabel#1\par}\medskip\cklimits\par\medskip}
 \newlength{\ckhalf}
 \setlength{\ckhalf}{\dimexpr0.5\textwidth-2\tabcolsep-1.5\arrayrulewidth\relax}
-% A sample's input and output side by side; each on its own, unboxed, for long ones.
-\newcommand{\cksidebyside}[4]{\par\medskip\noindent
-  \begin{tabular}{@{}|p{\ckhalf}|p{\ckhalf}|@{}}\hline
-  \textbf{#1} & \textbf{#2}\\\hline
-  \begin{minipage}[t]{\linewidth}\small\verbatiminput{#3}\vspace{2pt}\end{minipage} &
-  \begin{minipage}[t]{\linewidth}\small\verbatiminput{#4}\vspace{2pt}\end{minipage}\\\hline
-  \end{tabular}\par}
-\newcommand{\ckboxed}[2]{\par\medskip\noindent
-  \begin{tabular}{@{}|p{\dimexpr\textwidth-2\tabcolsep-2\arrayrulewidth\relax}|@{}}\hline
-  \textbf{#1}\\\hline
-  \begin{minipage}[t]{\linewidth}\small\verbatiminput{#2}\vspace{2pt}\end{minipage}\\\hline
-  \end{tabular}\par}
-\newcommand{\ckunboxed}[2]{\par\medskip\noindent\textbf{#1}\par\nobreak\hrule{\small\verbatiminput{#2}}\hrule\par}
+% A sample: a table that breaks across pages, its heading repeated on each.
+\newcommand{\ckcolumns}{@{}|p{\ckhalf}|p{\ckhalf}|@{}}
+\newcommand{\ckcolumn}{@{}|p{\dimexpr\textwidth-2\tabcolsep-2\arrayrulewidth\relax}|@{}}
 \begin{document}
 )";
 
@@ -108,6 +117,50 @@ std::optional<std::string> pdf_tool_missing() {
     return "pdflatex is not installed (Debian: texlive-latex-base, listed in tools/packages.txt; ./kit deps installs it)";
   return std::nullopt;
 }
+
+namespace {
+
+// A table of rows under a heading; `columns` 1 or 2.
+std::string sample_table(int columns, const std::string& heading, const std::vector<std::string>& rows) {
+  std::string t = "\\par\\medskip\\begingroup\\small\\begin{longtable}{" + std::string(columns == 2 ? "\\ckcolumns" : "\\ckcolumn") +
+                  "}\\hline\n" + heading + "\\\\\\hline\\endhead\n\\hline\\endfoot\n";
+  for (const std::string& r : rows) t += r + "\\\\\n";
+  return t + "\\end{longtable}\\endgroup\n";
+}
+
+std::string sample_tex(const Sample& s, std::size_t number, const StatementWords& w) {
+  const std::string n = std::to_string(number);
+  if (s.dialogue()) {
+    // Each line in the order written: the judge's on the left, the program's on the right.
+    std::vector<std::string> rows;
+    for (const auto line : lines_of(s.interaction)) {
+      if (line == "---") {
+        rows.push_back("\\hline");
+        continue;
+      }
+      if (!line.starts_with('<') && !line.starts_with('>')) continue;
+      for (const std::string& c : cells_of(line.substr(1), kHalfWidth))
+        rows.push_back(line.starts_with('<') ? c + " &" : " & " + c);
+    }
+    for (std::string& r : rows)
+      if (r == "\\hline\\\\") r = "\\hline";
+    std::string t = "\\par\\medskip\\noindent\\textbf{" + tex_escape(w.sample_dialogue + " " + n) + "}\\nopagebreak\n";
+    return t + sample_table(2, "\\textbf{" + tex_escape(w.judge) + "} & \\textbf{" + tex_escape(w.program) + "}", rows);
+  }
+  const std::string in_title = "\\textbf{" + tex_escape(w.sample_input + " " + n) + "}";
+  const std::string out_title = "\\textbf{" + tex_escape(w.sample_output + " " + n) + "}";
+  if (widest(s.in) <= kHalfWidth && widest(s.ans) <= kHalfWidth) {
+    const std::vector<std::string> in = cells_of_text(s.in, kHalfWidth), out = cells_of_text(s.ans, kHalfWidth);
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < std::max(in.size(), out.size()); ++i)
+      rows.push_back((i < in.size() ? in[i] : std::string()) + " & " + (i < out.size() ? out[i] : std::string()));
+    return sample_table(2, in_title + " & " + out_title, rows);
+  }
+  // Too wide to stand side by side: the input above the output.
+  return sample_table(1, in_title, cells_of_text(s.in, kFullWidth)) + sample_table(1, out_title, cells_of_text(s.ans, kFullWidth));
+}
+
+}  // namespace
 
 std::string printed_tex(const PrintedSet& set, const fs::path& dir) {
   const StatementWords& w = words_for(set.language);
@@ -145,38 +198,7 @@ std::string printed_tex(const PrintedSet& set, const fs::path& dir) {
     t += "\\renewcommand{\\ckfoot}{" + tex_escape(foot) + "}\n";
     t += "\\input{" + file + ".tex}\n";
 
-    for (std::size_t j = 0; j < p.samples.size(); ++j) {
-      const Sample& s = p.samples[j];
-      const std::string n = std::to_string(j + 1);
-      const std::string base = fmt::format("{}-s{}", file, n);
-      if (s.dialogue()) {
-        t += "\\par\\medskip\\noindent\\begin{longtable}{@{}|p{\\ckhalf}|p{\\ckhalf}|@{}}\n"
-             "\\multicolumn{2}{@{}l@{}}{\\textbf{" + tex_escape(w.sample_dialogue + " " + n) + "}}\\\\\\hline\n" +
-             "\\textbf{" + tex_escape(w.judge) + "} & \\textbf{" + tex_escape(w.program) + "}\\\\\\hline\\endhead\n";
-        for (const auto line : lines_of(s.interaction)) {
-          if (line == "---") {
-            t += "\\hline\n";
-          } else if (line.starts_with('<')) {
-            t += typewriter(line.substr(1)) + " & \\\\\n";
-          } else if (line.starts_with('>')) {
-            t += " & " + typewriter(line.substr(1)) + "\\\\\n";
-          }
-        }
-        t += "\\hline\\end{longtable}\n";
-        continue;
-      }
-      write_file(dir / (base + ".in"), s.in);
-      write_file(dir / (base + ".ans"), s.ans);
-      const std::string in_title = tex_escape(w.sample_input + " " + n), out_title = tex_escape(w.sample_output + " " + n);
-      const std::size_t lines = std::max(lines_of(s.in).size(), lines_of(s.ans).size());
-      if (lines > kBoxLines) {
-        t += "\\ckunboxed{" + in_title + "}{" + base + ".in}\n\\ckunboxed{" + out_title + "}{" + base + ".ans}\n";
-      } else if (widest(s.in) > kHalfWidth || widest(s.ans) > kHalfWidth) {
-        t += "\\ckboxed{" + in_title + "}{" + base + ".in}\n\\ckboxed{" + out_title + "}{" + base + ".ans}\n";
-      } else {
-        t += "\\cksidebyside{" + in_title + "}{" + out_title + "}{" + base + ".in}{" + base + ".ans}\n";
-      }
-    }
+    for (std::size_t j = 0; j < p.samples.size(); ++j) t += sample_tex(p.samples[j], j + 1, w);
   }
   t += "\\end{document}\n";
   return t;
@@ -219,6 +241,97 @@ void write_pdf(const PrintedSet& set, const fs::path& pdf) {
   }
   fs::create_directories(pdf.parent_path().empty() ? fs::path(".") : pdf.parent_path());
   write_file(pdf, read_file(tmp / "set.pdf"));
+}
+
+std::optional<std::vector<std::string>> pdf_pages(const fs::path& pdf) {
+  if (!on_path("pdftotext")) return std::nullopt;
+  const ck::RunResult r = ck::run({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}, "");
+  if (!r.status.success()) throw std::runtime_error("pdftotext cannot read " + pdf.string() + ": " + last_line(r.err));
+  std::vector<std::string> pages;  // pdftotext ends each page with a form feed
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t ff = std::min(r.out.find('\f', at), r.out.size());
+    pages.push_back(r.out.substr(at, ff - at));
+    at = ff + 1;
+  }
+  return pages;
+}
+
+namespace {
+
+// The text as compared: no white space and no underscore (Computer Modern draws it as a rule,
+// which leaves no character), typeset ligatures as their letters, curly quotes straight, and
+// accented Latin letters as their base letters (an accent set over a letter reads back as the
+// letter and a combining mark, which goes).
+std::string squeezed(std::string_view text) {
+  static const std::vector<std::pair<std::string, std::string>> glyphs{
+      {"\xef\xac\x80", "ff"}, {"\xef\xac\x81", "fi"}, {"\xef\xac\x82", "fl"}, {"\xef\xac\x83", "ffi"},
+      {"\xef\xac\x84", "ffl"}, {"\xe2\x80\x98", "'"}, {"\xe2\x80\x99", "'"}, {"\xe2\x80\x9c", "\""}, {"\xe2\x80\x9d", "\""}};
+  // U+00C0..U+00FF: the base letter of each accented one ('.' keeps the character).
+  static constexpr std::string_view kBase = "AAAAAA.CEEEEIIII.NOOOOO..UUUUY..aaaaaa.ceeeeiiii.nooooo..uuuuy.y";
+  std::string s;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (std::isspace(c) || c == '_') continue;
+    if (c == 0xcc || (c == 0xcd && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xb0)) {
+      ++i;  // a combining mark, U+0300..U+036F
+      continue;
+    }
+    if (c == 0xc3 && i + 1 < text.size()) {
+      const auto d = static_cast<unsigned char>(text[i + 1]);
+      if (d >= 0x80 && d <= 0xbf && kBase[d - 0x80] != '.') {
+        s += kBase[d - 0x80];
+        ++i;
+        continue;
+      }
+    }
+    s += static_cast<char>(c);
+  }
+  for (const auto& [from, to] : glyphs)
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at)) s.replace(at, from.size(), to);
+  return s;
+}
+
+std::vector<std::string> tokens(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const std::size_t from = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at > from) out.emplace_back(text.substr(from, at - from));
+  }
+  return out;
+}
+
+// `want` appears in `have` in order, not necessarily side by side: a sample's input and output
+// boxes may be read line by line across both.
+bool in_order(const std::vector<std::string>& want, const std::vector<std::string>& have) {
+  std::size_t at = 0;
+  for (const std::string& t : have)
+    if (at < want.size() && t == want[at]) ++at;
+  return at == want.size();
+}
+
+}  // namespace
+
+bool text_shows(std::string_view text, std::string_view phrase, bool at_start) {
+  const std::string t = squeezed(text), p = squeezed(phrase);
+  return at_start ? t.starts_with(p) : t.find(p) != std::string::npos;
+}
+
+std::vector<std::string> sample_parts_missing(const Sample& s, std::string_view text) {
+  const std::vector<std::string> have = tokens(text);
+  std::vector<std::string> missing;
+  if (s.dialogue()) {
+    std::string lines;  // without the direction marks, the passes' separators left out
+    for (const auto line : lines_of(s.interaction))
+      if (line != "---" && !line.empty()) lines += std::string(line.substr(line[0] == '<' || line[0] == '>' ? 1 : 0)) + "\n";
+    if (!in_order(tokens(lines), have)) missing.push_back("dialogue");
+    return missing;
+  }
+  if (!in_order(tokens(s.in), have)) missing.push_back("input");
+  if (!in_order(tokens(s.ans), have)) missing.push_back("output");
+  return missing;
 }
 
 }  // namespace jury

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "statement/statement.h"
@@ -45,5 +46,16 @@ std::string printed_tex(const PrintedSet& set, const std::filesystem::path& dir)
 // Typesets the set into `pdf` (written whole or not at all). Throws std::runtime_error with one
 // line: the tool missing, or pdflatex's first error with the file and line it names.
 void write_pdf(const PrintedSet& set, const std::filesystem::path& pdf);
+
+// Reading a printed PDF back, as the contest check and the tests do:
+// the text of each page (pdftotext), nothing when pdftotext is not installed. Throws
+// std::runtime_error when it cannot read the file.
+std::optional<std::vector<std::string>> pdf_pages(const std::filesystem::path& pdf);
+// The text shows `phrase` (at its start, with `at_start`), white space, typeset ligatures and
+// underscores aside (Computer Modern draws an underscore as a rule, which leaves no character).
+bool text_shows(std::string_view text, std::string_view phrase, bool at_start = false);
+// The parts of a sample ("input", "output", "dialogue") whose tokens the text does not show in
+// their order.
+std::vector<std::string> sample_parts_missing(const Sample& sample, std::string_view text);
 
 }  // namespace jury
