@@ -38,10 +38,11 @@ void add_export_command(CLI::App& app) {
   cmd->callback([opts] {
     run_command("export", [&] {
       const Places places = opts->select.places();
+      // The definitions first: a broken one (or two with one uuid) is refused before anything is written.
+      const std::vector<Definition> defs = opts->select.definitions(places);
       ExportOptions eo;
       eo.out = opts->packages.empty() ? places.bin.parent_path() / "packages" : std::filesystem::path(opts->packages);
       require_writable(eo.out / ".probe", "--out");
-      const std::vector<Definition> defs = opts->select.definitions(places);
       eo.first = opts->first;
       eo.zip = opts->zip;
       eo.generated = places.bin.parent_path() / "generated";
