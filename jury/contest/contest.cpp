@@ -211,4 +211,14 @@ class ContestReader {
 
 Contest load_contest(const fs::path& folder) { return ContestReader(folder).read(); }
 
+std::optional<Contest> repository_contest(const fs::path& source, std::string& warning) {
+  if (!fs::exists(source / "contest.yaml")) return std::nullopt;
+  try {
+    return load_contest(source);
+  } catch (const DefinitionError& e) {
+    warning = std::string(e.what()) + " (the page shows no contest)";
+    return std::nullopt;
+  }
+}
+
 }  // namespace jury

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct Contest {
 
 // Reads `folder`/contest.yaml and every problem it lists. Throws DefinitionError.
 Contest load_contest(const std::filesystem::path& folder);
+
+// The contest of the repository's top folder, for the report page of all its problems: nothing
+// without a contest.yaml; nothing, and `warning` saying why, for a broken one.
+std::optional<Contest> repository_contest(const std::filesystem::path& source, std::string& warning);
 
 // Labels in a contest's order: A < B < Z < AA, A2 < A10.
 bool label_before(const std::string& a, const std::string& b);
