@@ -108,8 +108,10 @@ class ContestChecker {
     if (n == 0) return;
     std::vector<std::string> accounts(n), faults(n);
     std::vector<int> codes(n, 1);
-    const int each = std::max(1, o_.jobs / static_cast<int>(n));
-    parallel(n, static_cast<int>(n), [&](std::size_t k, int) {
+    // No more runs at once than jobs: as many packages as that allows, each with its share.
+    const int at_once = std::max(1, std::min(o_.jobs, static_cast<int>(n)));
+    const int each = std::max(1, o_.jobs / at_once);
+    parallel(n, at_once, [&](std::size_t k, int) {
       CheckOptions co;
       co.package = o_.dir / listed_[k].package;
       co.matrix = o_.matrix;

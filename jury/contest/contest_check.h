@@ -3,8 +3,8 @@
 //
 //   1. contest.yaml and problemset.yaml read (a name, problems with letter and short-name), each
 //      problem's package folder there;
-//   2. every package judged by the package check (package_check.h), all at once, the CPUs
-//      shared among them, each one's account printed whole in label order;
+//   2. every package judged by the package check (package_check.h), as many at once as the jobs
+//      allow, the jobs shared among them, each one's account printed whole in label order;
 //   3. each problemset.<lang>.pdf read back (pdftotext): the contest's name on the first page,
 //      each problem's heading at the top of a fresh page, in label order, and every sample of
 //      its package (each input, answer and dialogue line's tokens, in order) on its pages;
