@@ -590,7 +590,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 
   StressSettings settings;
   settings.seed = o.seed;
-  settings.timeout = std::max(5.0, run.cut);  // a hang, not a time limit: the reference runs under it too
+  settings.time_limit = judge.policy.time_limit;  // stress judges as the tests do
   settings.primes = o.primes;
   const auto memo = std::make_shared<StressMemo>();
   Tally running;
