@@ -1,7 +1,8 @@
 // jury mutate: how many of the small mistakes made in a problem's accepted programs its tests
 // catch. The front end of mutate.h (the runs, the score) and mutants.h (the operators).
 //
-// Exit status: 0 when the run ends (whatever the score); 2 for a request that cannot be served
+// Exit status: 0 when the run ends with a score at or above the definition's floor
+// (mutation.min_score; any score without one), 1 below it; 2 for a request that cannot be served
 // (no accepted program, a program not declared accepted on every group, one that does not
 // compile or fails a test as given, an unknown operator); 3 a broken definition; 4 a tool that
 // fails (a generator, the validator, the judge).
@@ -76,6 +77,7 @@ void add_mutate_command(CLI::App& app) {
         const MutationRun run = run_mutation(defs[0], places, o->run);
         std::cout << mutation_text(run);
         if (!o->json.empty()) write_file(o->json, mutation_json(run).dump(1) + "\n");
+        if (below_floor(run)) throw CheckFailed();
       } catch (const MutateUsage& e) {
         throw UsageError(e.what());
       }

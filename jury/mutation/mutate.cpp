@@ -21,6 +21,7 @@
 #include "package/export_bundle.h"
 #include "base/files.h"
 #include "judging/judging.h"
+#include "mutation/coverage.h"
 #include "mutation/mutants.h"
 #include "base/parallel.h"
 #include "base/progress.h"
@@ -46,20 +47,6 @@ std::string joined(const std::vector<std::string>& words, std::string_view sep =
   std::string s;
   for (const auto& w : words) s += (s.empty() ? "" : std::string(sep)) + w;
   return s;
-}
-
-// The first line of the compiler's complaint that says what is wrong.
-std::string first_error(const std::string& err) {
-  std::string first;
-  std::size_t at = 0;
-  while (at < err.size()) {
-    const std::size_t nl = err.find('\n', at);
-    const std::string line = err.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-    at = nl == std::string::npos ? err.size() : nl + 1;
-    if (first.empty() && !line.empty()) first = line;
-    if (line.find("error") != std::string::npos) return line.substr(0, 300);
-  }
-  return first.substr(0, 300);
 }
 
 // The line of `text` around byte `at`, without its leading blanks.
@@ -323,6 +310,53 @@ Run judge_case(const Judge& judge, const std::vector<std::string>& argv, const D
 
 std::string verdict_of(Verdict v) { return std::string(verdict_name(v)); }
 
+// The question count in an interactor's message ("x = 2 found after 13 queries"), or 0.
+long query_count(std::string_view message) {
+  const std::size_t at = message.find(" quer");
+  if (at == std::string_view::npos) return 0;
+  std::size_t b = at;
+  while (b > 0 && message[b - 1] >= '0' && message[b - 1] <= '9') --b;
+  long q = 0;
+  for (std::size_t i = b; i < at; ++i) q = q * 10 + (message[i] - '0');
+  return q;
+}
+
+// Emulated runs, and the coverage build's runs, get this many times the time limit: they are
+// judged for their answers and their counts, not their speed.
+constexpr double kEmulatedSlack = 10;
+
+// A judge for runs under the emulator: the time limit times `slack`, and four times the address
+// space (the emulator's own thread takes a stack of the stack limit, and it keeps a buffer of
+// translated code), the stack as the definition states it.
+Judge emulated_judge(const Judge& judge, double slack) {
+  Judge j = judge;
+  j.policy.time_limit = judge.policy.time_limit * slack;
+  j.policy.stack_mib = judge.policy.stack_mib > 0 ? judge.policy.stack_mib : judge.policy.memory_mib;
+  j.policy.memory_mib = judge.policy.memory_mib * 4;
+  return j;
+}
+
+// One processor a program's mutants run on: this one, or an emulated one (the emulator's
+// command before the program's), each test with its judge (the emulated one's time limits
+// follow the program's times there) and the tests in that processor's cheapest-first order.
+struct Side {
+  std::string label;                // "this processor", "without avx2 (qemu-x86_64 -cpu SandyBridge)"
+  std::vector<std::string> prefix;  // the emulator's command; empty on this processor
+  std::vector<Judge> judges;        // per test
+  std::vector<std::size_t> order;
+  LineCoverage coverage;
+  std::string unseen;  // this processor, of a program that dispatches: the path it never takes, and why it is not emulated
+};
+
+// Why no test reaches a line: on one processor, or on the two a program that dispatches runs on.
+std::string unreached_reason(const std::vector<Side>& sides, int line) {
+  if (sides.size() == 1 && sides[0].unseen.empty()) return fmt::format("no test runs line {}", line);
+  if (sides.size() == 1) return fmt::format("{}; no test runs line {} here", sides[0].unseen, line);
+  std::vector<std::string> on;
+  for (const Side& s : sides) on.push_back(s.label);
+  return fmt::format("no test runs line {}, on either processor ({})", line, joined(on, ", "));
+}
+
 // The mutants' progress, as progress.h draws a phase's (a bar on a terminal; otherwise a line
 // at the start, one whenever both a tenth of the work and ten seconds have passed, and the
 // last with the phase's time), with how the mutants ended so far.
@@ -335,8 +369,9 @@ class Ticker {
   void step(const Tally& t) {
     std::lock_guard lock(m_);
     ++done_;
-    counts_ = fmt::format("{} killed, {} survived, {} likely equivalent, {} not compiled", t.killed, t.survived,
-                          t.equivalent, t.not_compiled);
+    counts_ = fmt::format("{} killed, {} survived, {} likely equivalent, {} same binary, {} not covered, {}{} not compiled",
+                          t.killed, t.survived, t.equivalent, t.same_binary, t.not_covered,
+                          t.weakened > 0 ? fmt::format("{} weakened, ", t.weakened) : std::string(), t.not_compiled);
     if (tty_) {
       constexpr std::size_t width = 30;
       const std::size_t fill = total_ == 0 ? width : done_ * width / total_;
@@ -448,31 +483,6 @@ MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, c
 
 }  // namespace
 
-std::string status_name(MutantStatus s) {
-  switch (s) {
-    case MutantStatus::killed: return "killed";
-    case MutantStatus::survived: return "survived";
-    case MutantStatus::likely_equivalent: return "likely_equivalent";
-    case MutantStatus::not_compiled: return "not_compiled";
-  }
-  return "?";
-}
-
-void Tally::add(MutantStatus s) {
-  ++mutants;
-  switch (s) {
-    case MutantStatus::killed: ++killed; break;
-    case MutantStatus::survived: ++survived; break;
-    case MutantStatus::likely_equivalent: ++equivalent; break;
-    case MutantStatus::not_compiled: ++not_compiled; break;
-  }
-}
-
-std::optional<double> Tally::score() const {
-  if (scored() == 0) return std::nullopt;
-  return static_cast<double>(killed) / static_cast<double>(scored());
-}
-
 fs::path mutation_json_path(const Places& places, const Definition& def) { return places.out / def.id / "mutate.json"; }
 
 std::string list_mutants(const Definition& def, const Places& places, const MutateOptions& o) {
@@ -501,6 +511,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   run.compile_command = joined(kCompile);
   run.stress_seconds = o.stress_seconds;
   run.keep_group = def.groups.empty() ? "GROUP" : def.groups.front().name;
+  run.min_score = def.mutation.min_score;
   std::error_code same;
   run.keep_problem = fs::equivalent(def.dir, places.source / def.id, same) ? "--problem " + def.id
                                                                              : "--definition " + def.file.string();
@@ -545,6 +556,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 
   // The programs as given on every test: they must pass, and their times order the tests.
   std::vector<std::vector<double>> cpu_of(prepared.size(), std::vector<double>(data.tests.size(), 0));
+  std::vector<std::vector<long>> queries_of(prepared.size(), std::vector<long>(data.tests.size(), 0));
   {
     std::mutex m;
     std::optional<std::string> fault;
@@ -553,6 +565,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       const std::size_t p = k / data.tests.size(), t = k % data.tests.size();
       const Run c = judge_case(judge, {given[p].binary->string()}, data.tests[t], kAnyCpu);
       cpu_of[p][t] = c.cpu_seconds;
+      queries_of[p][t] = query_count(c.message);
       ticker.step();
       if (c.verdict != Verdict::accepted) {
         std::lock_guard lock(m);
@@ -566,16 +579,128 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   }
 
   // Cheap tests first.
-  std::vector<std::vector<std::size_t>> order(prepared.size());
-  for (std::size_t p = 0; p < prepared.size(); ++p) {
-    auto& ord = order[p];
+  const auto cheap_first = [&](const std::vector<double>& cpu) {
+    std::vector<std::size_t> ord;
     for (std::size_t t = 0; t < data.tests.size(); ++t) ord.push_back(t);
     std::vector<std::uintmax_t> size(data.tests.size());
     for (std::size_t t = 0; t < data.tests.size(); ++t) size[t] = fs::file_size(data.tests[t].in);
     std::stable_sort(ord.begin(), ord.end(), [&](std::size_t a, std::size_t b) {
-      if (cpu_of[p][a] != cpu_of[p][b]) return cpu_of[p][a] < cpu_of[p][b];
+      if (cpu[a] != cpu[b]) return cpu[a] < cpu[b];
       return size[a] < size[b];
     });
+    return ord;
+  };
+
+  // The processors each program's mutants run on: this one, and for a program that dispatches
+  // on the processor (mutation.dispatch) an emulated one without the feature, where each test's
+  // time limit is the definition's or twice (ac_to_time_limit) the program's time there,
+  // whichever is more.
+  std::vector<std::vector<Side>> sides(prepared.size());
+  for (std::size_t p = 0; p < prepared.size(); ++p) {
+    Side native;
+    native.judges.assign(data.tests.size(), judge);
+    native.order = cheap_first(cpu_of[p]);
+    const auto d = def.mutation.dispatch.find(prepared[p].name);
+    if (d == def.mutation.dispatch.end()) {
+      native.label = "this processor";
+      sides[p].push_back(std::move(native));
+      continue;
+    }
+    const Dispatch& x = d->second;
+    const std::string emulated_label = fmt::format("without {} ({})", x.feature, joined(x.emulate));
+    if (!processor_has(x.feature)) {
+      native.label = fmt::format("without {} (this processor)", x.feature);
+      native.unseen = fmt::format("{}: not run on a processor without {}, as this one is", x.with, x.feature);
+      run.warnings.push_back(fmt::format("{}: this processor has no {}, so {} is not run (its lines count as not "
+                                         "covered) and {} is not emulated: it is the path this processor takes",
+                                         prepared[p].name, x.feature, x.with, x.without));
+      sides[p].push_back(std::move(native));
+      continue;
+    }
+    native.label = fmt::format("with {} (this processor)", x.feature);
+    if (const auto why = x.emulate.empty() ? std::optional<std::string>("no emulator declared")
+                                           : cannot_start(x.emulate.front())) {
+      native.unseen = fmt::format("{}: not run on a processor with {} ({}, to emulate one without it)", x.without,
+                                  x.feature, *why);
+      run.warnings.push_back(fmt::format("{}: {} is not run: {} (Debian: qemu-user); its lines count as not covered",
+                                         prepared[p].name, x.without, *why));
+      sides[p].push_back(std::move(native));
+      continue;
+    }
+    Side emulated;
+    emulated.label = emulated_label;
+    emulated.prefix = x.emulate;
+    const Judge slow = emulated_judge(judge, kEmulatedSlack);
+    std::vector<double> cpu(data.tests.size(), 0);
+    std::mutex m;
+    std::optional<std::string> fault;
+    Progress ticker(fmt::format("{} as given, {}", prepared[p].name, emulated.label), data.tests.size());
+    parallel(data.tests.size(), jobs, [&](std::size_t t, int) {
+      std::vector<std::string> argv = x.emulate;
+      argv.push_back(given[p].binary->string());
+      const Run c = judge_case(slow, argv, data.tests[t], kAnyCpu);
+      cpu[t] = c.cpu_seconds;
+      ticker.step();
+      if (c.verdict != Verdict::accepted) {
+        std::lock_guard lock(m);
+        if (!fault)
+          fault = fmt::format("{} as compiled by {} is not accepted on {} {} ({}: {})", prepared[p].name,
+                              run.compile_command, data.tests[t].name, emulated.label, verdict_of(c.verdict), c.detail);
+      }
+    });
+    ticker.finish();
+    if (fault) throw MutateUsage(*fault);
+    for (std::size_t t = 0; t < data.tests.size(); ++t) {
+      emulated.judges.push_back(
+          emulated_judge(judge, std::max(1.0, def.time.ac_to_time_limit * cpu[t] / judge.policy.time_limit)));
+    }
+    emulated.order = cheap_first(cpu);
+    sides[p].push_back(std::move(native));
+    sides[p].push_back(std::move(emulated));
+  }
+
+  // Coverage: each program built once with gcov's counters and run on every test on each of
+  // its processors. A run that does not pass (or ends without its counts) leaves that
+  // processor's coverage unknown, and then no line of it counts as unreached.
+  for (std::size_t p = 0; p < prepared.size(); ++p) {
+    CoverageBuild cov;
+    const fs::path dir = builder.work() / ("coverage-" + prepared[p].name);
+    if (const auto e = build_coverage(prepared[p].source, prepared[p].dirs, prepared[p].objects, dir, cov)) {
+      run.warnings.push_back(fmt::format("{}: no coverage (its coverage build does not compile: {}); every mutant is run",
+                                         prepared[p].name, *e));
+      continue;
+    }
+    for (Side& side : sides[p]) {
+      reset_coverage(cov);
+      const Judge slow = side.prefix.empty() ? [&] {
+        Judge j = judge;
+        j.policy.time_limit *= kEmulatedSlack;
+        return j;
+      }() : emulated_judge(judge, kEmulatedSlack);
+      std::mutex m;
+      std::optional<std::string> fault;
+      Progress ticker(fmt::format("{} coverage, {}", prepared[p].name, side.label), data.tests.size());
+      parallel(data.tests.size(), jobs, [&](std::size_t t, int) {
+        std::vector<std::string> argv = side.prefix;
+        argv.push_back(cov.binary.string());
+        const Run c = judge_case(slow, argv, data.tests[t], kAnyCpu);
+        ticker.step();
+        if (c.verdict != Verdict::accepted) {
+          std::lock_guard lock(m);
+          if (!fault) fault = fmt::format("not accepted on {} ({}: {})", data.tests[t].name, verdict_of(c.verdict), c.detail);
+        }
+      });
+      ticker.finish();
+      if (fault) {
+        run.warnings.push_back(fmt::format("{}: no coverage on {}: its coverage build is {}; every mutant is run there",
+                                           prepared[p].name, side.label, *fault));
+        continue;
+      }
+      side.coverage = read_coverage(cov);
+      if (!side.coverage.gathered)
+        run.warnings.push_back(fmt::format("{}: no coverage on {}: {}; every mutant is run there", prepared[p].name,
+                                           side.label, side.coverage.why));
+    }
   }
 
   // The mutants.
@@ -599,42 +724,92 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   std::atomic<std::size_t> compiled{0}, cached{0};
   std::atomic<long> compile_ms{0};
   const fs::path kept_dir = places.out / def.id / "mutate";
+  const bool interactive = def.type == "interactive";
 
-  // The tests in order until one fails, then stress for a mutant that passed them all.
+  // The question counts of the programs as given, per test (interactive).
+  std::vector<std::vector<long>> given_queries(prepared.size());
+  if (interactive)
+    for (std::size_t p = 0; p < prepared.size(); ++p) given_queries[p] = queries_of[p];
+
+  // On each processor whose coverage does not leave the mutant's line unreached: the tests in
+  // that processor's order until one fails; then, for a mutant that passed them all, its
+  // question counts against the program's (interactive), then stress on each such processor.
   const auto judge_binary = [&](const Job& job, const fs::path& binary, MutantResult& r) {
     const int cpu = kAnyCpu;
     const Prepared& prog = prepared[job.program];
-    const std::vector<std::string> argv{binary.string()};
+    const auto& mine_sides = sides[job.program];
+    const bool labelled = mine_sides.size() > 1 || def.mutation.dispatch.contains(prog.name);
     r.status = MutantStatus::survived;
-    for (std::size_t t : order[job.program]) {
-      const Run c = judge_case(judge, argv, data.tests[t], cpu);
-      if (c.verdict == Verdict::accepted) continue;
-      if (c.verdict == Verdict::judge_error)
-        throw std::runtime_error(r.name + " on " + data.tests[t].name + ": a judge error: " + c.detail);
-      r.status = MutantStatus::killed;
-      r.test = data.tests[t].name;
-      r.verdict = verdict_of(c.verdict);
-      r.detail = c.detail;
-      break;
+    long most = 0, given_most = 0;
+    std::string differs;  // the first test whose question count differs
+    for (const Side& side : mine_sides) {
+      if (side.coverage.unreached(job.mutant.line)) continue;
+      std::vector<std::string> argv = side.prefix;
+      argv.push_back(binary.string());
+      for (std::size_t t : side.order) {
+        const Run c = judge_case(side.judges[t], argv, data.tests[t], cpu);
+        if (c.verdict == Verdict::accepted) {
+          if (interactive) {
+            const long q = query_count(c.message), g = given_queries[job.program][t];
+            most = std::max(most, q);
+            given_most = std::max(given_most, g);
+            if (q != g && differs.empty())
+              differs = fmt::format("{} questions on {} where the program asks {}", q, data.tests[t].name, g);
+          }
+          continue;
+        }
+        if (c.verdict == Verdict::judge_error)
+          throw std::runtime_error(r.name + " on " + data.tests[t].name + ": a judge error: " + c.detail);
+        r.status = MutantStatus::killed;
+        r.test = data.tests[t].name;
+        r.verdict = verdict_of(c.verdict);
+        r.detail = c.detail;
+        if (labelled) r.processor = side.label;
+        return;
+      }
     }
-    if (r.status != MutantStatus::survived) return;
+    if (!differs.empty()) {
+      r.status = MutantStatus::weakened;
+      r.queries = most;
+      r.program_queries = given_most;
+      r.detail = fmt::format("every test accepts it, but it asks up to {} questions where the program asks up to {} "
+                             "({})",
+                             most, given_most, differs);
+      return;
+    }
     StressSettings mine = settings;
     mine.cpu = cpu;
     const StressEngine engine(def, places, mine, memo);
     if (!engine.can_stress()) {
       r.detail = def.id + "/problem.yaml has no stress: calls to tell it apart with";
-    } else if (o.stress_seconds <= 0) {
-      r.detail = "not stressed (--stress-seconds 0)";
-    } else if (std::string tried; const auto d = engine.tell_apart({prog.name, argv}, o.stress_seconds, &tried)) {
-      r.detail = d->why;
-      r.found_by = d->how;
-      const fs::path kept = kept_dir / prog.name / (mutant_file(r) + ".in");
-      write_file(kept, d->input);
-      r.counterexample = kept.string();
-    } else {
-      r.status = MutantStatus::likely_equivalent;
-      r.detail = "passes every test, and " + tried + " find no difference from the reference";
+      return;
     }
+    if (o.stress_seconds <= 0) {
+      r.detail = "not stressed (--stress-seconds 0)";
+      return;
+    }
+    std::vector<std::string> tried_all;
+    for (const Side& side : mine_sides) {
+      if (side.coverage.unreached(job.mutant.line)) continue;
+      std::vector<std::string> argv = side.prefix;
+      argv.push_back(binary.string());
+      std::string tried;
+      if (const auto d = engine.tell_apart({prog.name, argv}, o.stress_seconds, &tried)) {
+        r.detail = d->why;
+        r.found_by = d->how;
+        if (labelled) {
+          r.processor = side.label;
+          r.found_by += " " + side.label;
+        }
+        const fs::path kept = kept_dir / prog.name / (mutant_file(r) + ".in");
+        write_file(kept, d->input);
+        r.counterexample = kept.string();
+        return;
+      }
+      tried_all.push_back(labelled ? tried + " " + side.label : tried);
+    }
+    r.status = MutantStatus::likely_equivalent;
+    r.detail = "passes every test, and " + joined(tried_all, "; ") + " find no difference from the reference";
   };
   std::mutex binaries_mutex;
   std::map<std::string, std::shared_future<MutantResult>> by_binary;  // a binary's SHA-256 -> its verdict
@@ -658,6 +833,23 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     const std::string text = apply_mutant(prog.text, m);
     r.before = line_at(prog.text, m.begin);
     r.after = line_at(text, m.begin);
+
+    // A line no test executes, on any processor the program runs on: not covered, and
+    // neither compiled nor run.
+    const auto& mine_sides = sides[job.program];
+    if (std::all_of(mine_sides.begin(), mine_sides.end(), [&](const Side& s) { return s.coverage.unreached(m.line); })) {
+      r.status = MutantStatus::not_covered;
+      r.detail = unreached_reason(mine_sides, m.line);
+      r.seconds = since(t0);
+      Tally now;
+      {
+        std::lock_guard lock(tally_mutex);
+        running.add(r);
+        now = running;
+      }
+      ticker.step(now);
+      return;
+    }
 
     const Built b = builder.build(prog, text, cpu);
     r.cached = b.cached;
@@ -687,6 +879,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       if (first.valid()) {
         const MutantResult& same = first.get();
         r.status = same.status;
+        r.processor = same.processor;
+        r.queries = same.queries;
+        r.program_queries = same.program_queries;
         r.test = same.test;
         r.verdict = same.verdict;
         r.detail = same.detail + " (the same binary as " + same.name + ")";
@@ -706,7 +901,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     Tally now;
     {
       std::lock_guard lock(tally_mutex);
-      running.add(r.status);
+      running.add(r);
       now = running;
     }
     ticker.step(now);
@@ -722,6 +917,13 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     pm.source = shown_path(prepared[p].source, places.source);
     pm.sha256 = sha256_hex(prepared[p].text);
     pm.compile_seconds = given[p].cached ? 0 : given[p].seconds;
+    for (const Side& side : sides[p]) {
+      pm.processors.push_back(side.label);
+      const LineCoverage& c = side.coverage;
+      pm.coverage.push_back(c.gathered ? fmt::format("{} of {} executable lines run by the tests{}", c.reached(),
+                                                     c.executable(), sides[p].size() > 1 ? " " + side.label : "")
+                                       : fmt::format("no coverage{}", sides[p].size() > 1 ? " " + side.label : ""));
+    }
     for (std::size_t i = 0; i < jobs_list.size(); ++i)
       if (jobs_list[i].program == p) pm.mutants.push_back(std::move(results[i]));
     run.programs.push_back(std::move(pm));
@@ -786,253 +988,5 @@ MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, c
 }
 
 }  // namespace
-
-Tally tally(const MutationRun& run) {
-  Tally t;
-  for (const auto& p : run.programs)
-    for (const auto& m : p.mutants) t.add(m.status);
-  return t;
-}
-
-namespace {
-
-std::string percent(const Tally& t) {
-  const auto s = t.score();
-  return s ? fmt::format("{:.1f}%", *s * 100) : std::string("-");
-}
-
-nlohmann::ordered_json tally_json(const Tally& t) {
-  nlohmann::ordered_json j;
-  j["mutants"] = t.mutants;
-  j["killed"] = t.killed;
-  j["survived"] = t.survived;
-  j["likely_equivalent"] = t.equivalent;
-  j["not_compiled"] = t.not_compiled;
-  j["scored"] = t.scored();
-  const auto s = t.score();
-  j["score"] = s ? nlohmann::ordered_json(*s) : nlohmann::ordered_json(nullptr);
-  return j;
-}
-
-// Tallies by a key, in the order the keys first appear.
-template <class Key>
-std::vector<std::pair<Key, Tally>> tallies(const MutationRun& run, const std::function<Key(const MutantResult&)>& key) {
-  std::vector<std::pair<Key, Tally>> out;
-  for (const auto& p : run.programs)
-    for (const auto& m : p.mutants) {
-      const Key k = key(m);
-      auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == k; });
-      if (it == out.end()) {
-        out.push_back({k, Tally{}});
-        it = out.end() - 1;
-      }
-      it->second.add(m.status);
-    }
-  return out;
-}
-
-}  // namespace
-
-std::string mutation_text(const MutationRun& run) {
-  std::string out;
-  const Tally all = tally(run);
-  std::vector<std::string> sizes;
-  for (const auto& p : run.programs)
-    sizes.push_back(fmt::format("{} {}{}", p.program, p.mutants.size(), p.earlier ? " (an earlier run)" : ""));
-  out += fmt::format("{}: {} mutants of {} ({}); {} tests, the cheapest first; time limit {:g} s ({}), "
-                     "runs stopped at {:.1f} s\n",
-                     run.problem, all.mutants, run.programs.size() == 1 ? "one program" : fmt::format("{} programs", run.programs.size()),
-                     joined(sizes, ", "), run.tests, run.time_limit, run.time_limit_from, run.cut);
-  if (run.compiled > 0)
-    out += fmt::format("compiled {} mutants with {} in {:.1f} s of compile time, {:.2f} s each ({}); {} from the cache\n",
-                       run.compiled, run.compile_command, run.compile_seconds, run.compile_seconds / run.compiled,
-                       run.speedups.empty() ? std::string("as one file") : joined(run.speedups, "; "), run.cached);
-  else
-    out += fmt::format("every binary from the cache ({} mutants)\n", run.cached);
-  out += fmt::format("\nscore {}: {} killed of {} scored ({} survived; not scored: {} likely equivalent, {} not compiled)\n",
-                     percent(all), all.killed, all.scored(), all.survived, all.equivalent, all.not_compiled);
-
-  out += fmt::format("\n{:<16} {:>7} {:>7} {:>9} {:>6} {:>13} {:>7}\n", "operator", "mutants", "killed", "survived",
-                     "equiv", "not compiled", "score");
-  const auto ops = tallies<std::string>(run, [](const MutantResult& m) { return m.op; });
-  for (const auto& op : mutation_operators()) {
-    const auto it = std::find_if(ops.begin(), ops.end(), [&](const auto& e) { return e.first == op.name; });
-    if (it == ops.end()) continue;
-    const Tally& t = it->second;
-    out += fmt::format("{:<16} {:>7} {:>7} {:>9} {:>6} {:>13} {:>7}\n", op.name, t.mutants, t.killed, t.survived,
-                       t.equivalent, t.not_compiled, percent(t));
-  }
-  if (run.programs.size() > 1) {
-    out += "\n";
-    for (const auto& p : run.programs) {
-      Tally t;
-      for (const auto& m : p.mutants) t.add(m.status);
-      out += fmt::format("{:<28} score {:>6}: {} killed of {} scored ({} survived)\n", p.program, percent(t), t.killed,
-                         t.scored(), t.survived);
-    }
-  }
-
-  // The lines that keep a survivor.
-  const auto lines = tallies<std::string>(run, [](const MutantResult& m) { return m.file + ":" + std::to_string(m.line); });
-  bool any = false;
-  for (const auto& [where, t] : lines) {
-    if (t.survived == 0) continue;
-    if (!any) out += "\nlines with survivors:\n";
-    any = true;
-    std::string text;
-    for (const auto& p : run.programs)
-      for (const auto& m : p.mutants)
-        if (text.empty() && m.file + ":" + std::to_string(m.line) == where) text = m.before;
-    out += fmt::format("  {:<32} {} of {} scored killed   {}\n", where, t.killed, t.scored(), one_line(text, 60));
-  }
-
-  for (const auto& p : run.programs)
-    for (const auto& m : p.mutants) {
-      if (m.status != MutantStatus::survived) continue;
-      out += fmt::format("\nsurvivor {}\n  {}\n  {}\n", m.name, one_line(m.before, 100), one_line(m.after, 100));
-      if (m.counterexample.empty()) {
-        out += "  " + m.detail + "\n";
-        continue;
-      }
-      out += fmt::format("  stress tells it apart: {} ({})\n", m.detail, m.found_by);
-      std::string input;
-      try {
-        input = read_file(m.counterexample);
-      } catch (const std::exception&) {
-      }
-      if (input.size() <= 400) {
-        out += "  --- input\n";
-        std::size_t at = 0;
-        while (at < input.size()) {
-          const std::size_t nl = input.find('\n', at);
-          out += "  " + input.substr(at, nl == std::string::npos ? std::string::npos : nl - at) + "\n";
-          at = nl == std::string::npos ? input.size() : nl + 1;
-        }
-      } else {
-        out += fmt::format("  --- input: {} bytes in {}\n", input.size(), m.counterexample);
-      }
-      out += fmt::format("  keep it: jury keep {} --group {} --input {} --why \"catches the mutant {}\"\n",
-                         run.keep_problem.empty() ? "--problem " + run.problem : run.keep_problem, run.keep_group,
-                         m.counterexample, m.name);
-    }
-
-  std::vector<const MutantResult*> same, unseen;
-  for (const auto& p : run.programs)
-    for (const auto& m : p.mutants)
-      if (m.status == MutantStatus::likely_equivalent) (m.same_binary ? same : unseen).push_back(&m);
-  if (!same.empty() || !unseen.empty())
-    out += fmt::format("\nlikely equivalent ({}): {} compile to the program's own binary, {} pass every test and "
-                       "stress finds no difference\n",
-                       same.size() + unseen.size(), same.size(), unseen.size());
-  for (const MutantResult* m : unseen) out += fmt::format("  {:<44} {}\n", m->name, one_line(m->after, 70));
-  out += fmt::format("\n({:.1f} s in all)\n", run.seconds);
-  return out;
-}
-
-nlohmann::ordered_json mutation_json(const MutationRun& run) {
-  nlohmann::ordered_json j;
-  j["problem"] = run.problem;
-  j["time_limit"] = run.time_limit;
-  j["time_limit_from"] = run.time_limit_from;
-  j["cut_seconds"] = run.cut;
-  j["stress_seconds"] = run.stress_seconds;
-  j["tests"] = run.tests;
-  j["compile"] = {{"command", run.compile_command}, {"speedups", run.speedups}, {"compiled", run.compiled},
-                  {"cached", run.cached}, {"seconds", run.compile_seconds}};
-  j["seconds"] = run.seconds;
-  j["keep_group"] = run.keep_group;
-  j["keep_problem"] = run.keep_problem;
-  j["score"] = tally_json(tally(run));
-  auto& programs = j["programs"] = nlohmann::ordered_json::array();
-  for (const auto& p : run.programs) {
-    Tally t;
-    for (const auto& m : p.mutants) t.add(m.status);
-    programs.push_back({{"program", p.program}, {"source", p.source}, {"sha256", p.sha256},
-                        {"compile_seconds", p.compile_seconds}, {"earlier", p.earlier}, {"score", tally_json(t)}});
-  }
-  auto& ops = j["operators"] = nlohmann::ordered_json::array();
-  const auto by_op = tallies<std::string>(run, [](const MutantResult& m) { return m.op; });
-  for (const auto& op : mutation_operators()) {
-    const auto it = std::find_if(by_op.begin(), by_op.end(), [&](const auto& e) { return e.first == op.name; });
-    if (it != by_op.end()) ops.push_back({{"operator", op.name}, {"doc", op.doc}, {"score", tally_json(it->second)}});
-  }
-  auto& lines = j["lines"] = nlohmann::ordered_json::array();
-  using LineKey = std::tuple<std::string, std::string, int>;
-  const auto by_line = tallies<LineKey>(run, [](const MutantResult& m) { return LineKey{m.program, m.file, m.line}; });
-  for (const auto& [k, t] : by_line) {
-    std::string text;
-    for (const auto& p : run.programs)
-      for (const auto& m : p.mutants)
-        if (text.empty() && m.program == std::get<0>(k) && m.line == std::get<2>(k)) text = m.before;
-    lines.push_back({{"program", std::get<0>(k)}, {"file", std::get<1>(k)}, {"line", std::get<2>(k)}, {"text", text},
-                     {"score", tally_json(t)}});
-  }
-  auto& mutants = j["mutants"] = nlohmann::ordered_json::array();
-  for (const auto& p : run.programs)
-    for (const auto& m : p.mutants)
-      mutants.push_back({{"name", m.name}, {"program", m.program}, {"file", m.file}, {"line", m.line},
-                         {"column", m.column}, {"operator", m.op}, {"original", m.original},
-                         {"replacement", m.replacement}, {"before", m.before}, {"after", m.after},
-                         {"status", status_name(m.status)}, {"test", m.test}, {"verdict", m.verdict},
-                         {"detail", m.detail}, {"counterexample", m.counterexample}, {"found_by", m.found_by},
-                         {"same_binary", m.same_binary}, {"seconds", m.seconds}, {"cached", m.cached}});
-  return j;
-}
-
-MutationRun mutation_from_json(const nlohmann::json& j) {
-  MutationRun run;
-  run.problem = j.at("problem").get<std::string>();
-  run.time_limit = j.value("time_limit", 0.0);
-  run.time_limit_from = j.value("time_limit_from", std::string());
-  run.cut = j.value("cut_seconds", 0.0);
-  run.stress_seconds = j.value("stress_seconds", 0.0);
-  run.tests = j.value("tests", std::size_t{0});
-  run.seconds = j.value("seconds", 0.0);
-  run.keep_group = j.value("keep_group", std::string());
-  run.keep_problem = j.value("keep_problem", std::string());
-  const auto status = [](const std::string& s) {
-    for (MutantStatus x : {MutantStatus::killed, MutantStatus::survived, MutantStatus::likely_equivalent,
-                           MutantStatus::not_compiled})
-      if (status_name(x) == s) return x;
-    throw std::runtime_error("unknown mutant status '" + s + "'");
-  };
-  for (const auto& p : j.at("programs")) {
-    ProgramMutation pm;
-    pm.program = p.at("program").get<std::string>();
-    pm.source = p.value("source", std::string());
-    pm.sha256 = p.value("sha256", std::string());
-    pm.compile_seconds = p.value("compile_seconds", 0.0);
-    pm.earlier = p.value("earlier", false);
-    run.programs.push_back(std::move(pm));
-  }
-  for (const auto& m : j.at("mutants")) {
-    MutantResult r;
-    r.name = m.at("name").get<std::string>();
-    r.program = m.at("program").get<std::string>();
-    r.file = m.value("file", std::string());
-    r.op = m.value("operator", std::string());
-    r.line = m.value("line", 0);
-    r.column = m.value("column", 0);
-    r.original = m.value("original", std::string());
-    r.replacement = m.value("replacement", std::string());
-    r.before = m.value("before", std::string());
-    r.after = m.value("after", std::string());
-    r.status = status(m.at("status").get<std::string>());
-    r.test = m.value("test", std::string());
-    r.verdict = m.value("verdict", std::string());
-    r.detail = m.value("detail", std::string());
-    r.counterexample = m.value("counterexample", std::string());
-    r.found_by = m.value("found_by", std::string());
-    r.same_binary = m.value("same_binary", false);
-    r.seconds = m.value("seconds", 0.0);
-    r.cached = m.value("cached", false);
-    for (auto& pm : run.programs)
-      if (pm.program == r.program) {
-        pm.mutants.push_back(r);
-        break;
-      }
-  }
-  return run;
-}
 
 }  // namespace jury

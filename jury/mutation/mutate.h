@@ -4,22 +4,30 @@
 // Each program (by default every one declared accepted on every group) is first compiled as
 // given the way each mutant will be, and run on every test under the problem's judge
 // (judging.h: the definition's limits and answer check): it must pass them all. Its CPU times
-// order the tests, the cheapest first. Then every mutant:
+// order the tests, the cheapest first. A program declared in mutation.dispatch runs on this
+// processor and on the emulated one without the feature (mutation.dispatch.*.emulate), as given
+// and for every mutant. Each program's coverage build (coverage.h) runs on every test on each of
+// its processors. Then every mutant:
+//   covered?   on a line no test executes on any of its processors: not covered, neither
+//              compiled nor run;
 //   compiled   the package's plain command, g++ -O2 -std=gnu++20, over the program as the
 //              package ships it (export_bundle.h: the quoted includes inlined), except that the
 //              unchanged companion sources (common/big_stack.cpp) are compiled once into an
 //              object that every mutant links, and the standard headers the program includes
 //              first come from a precompiled header; the binary is cached by the hash of
 //              everything that goes into it, under OUT/mutants/.
-//   run        on the tests in that order under the problem's judge, stopped at its first
-//              failing test (killed; a run that hangs is stopped at the judge's cut: too slow).
+//   run        on each processor whose coverage reaches its line (this one first), on the tests
+//              in that processor's order under the problem's judge, stopped at its first
+//              failing test (killed, with the processor; a run that hangs is stopped at the
+//              judge's cut: too slow). Interactive: a mutant every test accepts but whose
+//              question counts differ from the program's is weakened.
 //   classified killed (the test and the verdict), not compiled (the first error), likely
 //              equivalent (it compiles to the program's own binary, or it passes every test and
 //              stress finds no difference from the reference within the budget), survived (it
 //              passes every test, and stress tells it apart: a test is missing; the shrunk
 //              input is kept under OUT/<problem>/mutate/ for `jury keep`).
-// The score is killed / (mutants - not compiled - likely equivalent), per problem, program,
-// operator and source line. The result goes to OUT/<problem>/mutate.json in the format of
+// The score is killed / (killed + survived), per problem, program, operator and source line;
+// the headline says what it leaves out, and the definition's mutation.min_score is its floor. The result goes to OUT/<problem>/mutate.json in the format of
 // jury/README.md, with what an earlier run found for unchanged sources that this one left out
 // (other programs; with --operator, the other operators' mutants).
 // Tested by mutate_test on the tiny problem of jury/testdata/mutant.
@@ -54,8 +62,12 @@ struct MutateOptions {
   double time_limit = 0;      // CPU seconds; 0: the definition's
 };
 
-enum class MutantStatus { killed, survived, likely_equivalent, not_compiled };
-std::string status_name(MutantStatus s);  // "killed", "survived", "likely_equivalent", "not_compiled"
+// not_covered: on a line that no test executes (on any processor it was run on), decided
+// from the coverage build before the mutant is compiled. weakened (interactive): every verdict
+// is the program's, but the question counts differ.
+enum class MutantStatus { killed, survived, likely_equivalent, not_compiled, not_covered, weakened };
+// "killed", "survived", "likely_equivalent", "not_compiled", "not_covered", "weakened"
+std::string status_name(MutantStatus s);
 
 struct MutantResult {
   std::string name;  // "passes_ordered_sets.cpp:57:12 lt_to_le"
@@ -66,7 +78,10 @@ struct MutantResult {
   MutantStatus status = MutantStatus::survived;
   std::string test;      // killed: the test that caught it
   std::string verdict;   // killed: wrong_answer, time_limit_exceeded, run_time_error
-  std::string detail;    // why it was killed, the compiler's first error, why it is likely equivalent
+  std::string detail;    // why it was killed, the compiler's first error, why it is likely equivalent,
+                         // why its line is not covered, how its question counts differ
+  std::string processor;       // a program that dispatches: the processor that killed it ("without avx2 (qemu-x86_64 -cpu SandyBridge)")
+  long queries = 0, program_queries = 0;  // weakened: its largest question count, and the program's
   std::string counterexample;  // survived: the file holding the input stress found
   std::string found_by;        // survived: how stress found it
   bool same_binary = false;    // likely equivalent: it compiles to the program's own binary
@@ -74,11 +89,17 @@ struct MutantResult {
   bool cached = false;         // its binary came from the cache
 };
 
+// The mutants by class. equivalent counts the likely equivalent ones that do not compile to the
+// program's own binary, same_binary those that do; neither is scored, nor are the not covered,
+// the weakened and the not compiled ones.
 struct Tally {
-  std::size_t mutants = 0, killed = 0, survived = 0, equivalent = 0, not_compiled = 0;
-  void add(MutantStatus s);
-  std::size_t scored() const { return mutants - not_compiled - equivalent; }
+  std::size_t mutants = 0, killed = 0, survived = 0, equivalent = 0, same_binary = 0, not_covered = 0, weakened = 0,
+              not_compiled = 0;
+  void add(const MutantResult& m);
+  std::size_t scored() const { return killed + survived; }
   std::optional<double> score() const;  // killed / scored; nothing when nothing is scored
+  // "score 100.0 % of 201 scored; left out: 84 likely equivalent, 40 same binary, 24 not covered, 1 not compiled"
+  std::string headline() const;
 };
 
 struct ProgramMutation {
@@ -87,6 +108,11 @@ struct ProgramMutation {
   std::string sha256;  // of the source's text
   double compile_seconds = 0;  // the program as given, compiled as each mutant is
   bool earlier = false;        // taken over from an earlier run (its source unchanged)
+  // The processors its mutants ran on: "this processor", or for a program that dispatches
+  // "with avx2 (this processor)" and "without avx2 (qemu-x86_64 -cpu SandyBridge)".
+  std::vector<std::string> processors;
+  // Its coverage: "41 of 52 executable lines run by the tests", or why it was not gathered.
+  std::vector<std::string> coverage;
   std::vector<MutantResult> mutants;  // in source order
 };
 
@@ -103,6 +129,8 @@ struct MutationRun {
   double seconds = 0;                    // the whole run
   std::string keep_group;                // the group the printed keep commands name
   std::string keep_problem;              // how they name the problem: "--problem P" or "--definition FILE"
+  std::optional<double> min_score;       // the definition's floor (mutation.min_score)
+  std::vector<std::string> warnings;     // what was not done as asked (no emulator, coverage not gathered)
   std::vector<ProgramMutation> programs;
 };
 
@@ -114,6 +142,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 std::string list_mutants(const Definition& def, const Places& places, const MutateOptions& o);
 
 Tally tally(const MutationRun& run);
+
+// Whether the run's score is below the definition's floor (nothing scored is not below it).
+bool below_floor(const MutationRun& run);
 
 // For a person: the score, the table per operator, the lines with survivors, each survivor
 // with its input and the command that keeps it, the likely equivalent ones.

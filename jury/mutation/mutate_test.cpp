@@ -179,6 +179,89 @@ TEST_F(MutateTest, InteractiveMutantsPlayTheOutputValidator) {
   EXPECT_EQ(kept.at("score").at("likely_equivalent"), 2);
 }
 
+bool has_avx2() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("flags")) return (line + " ").find(" avx2 ") != std::string::npos;
+  return false;
+}
+
+bool have_qemu() {
+  try {
+    ck::RunOptions o;
+    o.timeout = std::chrono::seconds(30);
+    return ck::run({"qemu-x86_64", "--version"}, "", o).status.success();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The fixture of testdata/dispatch sums by a two-value loop where the processor has AVX2 and a
+// one-value loop otherwise, and prints 0 for a test without values, which no valid input has.
+// The mutants of that line are not covered and never compiled; with AVX2 here and qemu at
+// hand, the one-value loop's mutants run on the emulated processor alone and some are killed
+// only there; the headline and the floor (0.9, above the fixture's score) say what they count.
+TEST_F(MutateTest, CoverageAndTheEmulatedProcessor) {
+  const fs::path problem = root_ / "dispatch";
+  fs::create_directories(problem);
+  for (const auto& e : fs::directory_iterator(ck::testing::source_dir() / "jury" / "testdata" / "dispatch"))
+    fs::copy_file(e.path(), problem / e.path().filename());
+  const fs::path json = root_ / "dispatch.json";
+  const ck::RunResult r = jury({"mutate", "--definition", (problem / "problem.yaml").string(), "--jobs", "2",
+                                "--operator", "plus_to_minus", "--operator", "remove_stmt", "--operator", "const_plus1",
+                                "--stress-seconds", "0", "--json", json.string()});
+  ASSERT_EQ(r.status.code, 1) << "the score is below the floor\n" << r.out << r.err;
+  EXPECT_NE(r.out.find("floor 90.0 % (mutation.min_score): the score is below it"), std::string::npos) << r.out;
+  const nlohmann::json j = nlohmann::json::parse(slurp(json));
+  EXPECT_TRUE(j.at("below_floor").get<bool>());
+  const nlohmann::json& score = j.at("score");
+  EXPECT_NE(r.out.find(score.at("headline").get<std::string>()), std::string::npos) << r.out;
+  EXPECT_EQ(score.at("scored").get<int>(), score.at("killed").get<int>() + score.at("survived").get<int>());
+
+  const bool avx2 = has_avx2(), qemu = have_qemu();
+  std::map<std::string, const nlohmann::json*> by_name;
+  for (const auto& m : j.at("mutants")) by_name[m.at("name").get<std::string>()] = &m;
+  // The line for a test without values: not covered, on both processors, and not compiled.
+  for (const char* name : {"dispatch_ref.cpp:35:7 remove_stmt", "dispatch_ref.cpp:35:20 const_plus1"}) {
+    ASSERT_TRUE(by_name.contains(name)) << name;
+    const nlohmann::json& m = *by_name[name];
+    EXPECT_EQ(m.at("status"), "not_covered") << m.dump();
+    EXPECT_NE(m.at("detail").get<std::string>().find("no test runs line 35"), std::string::npos) << m.dump();
+    EXPECT_FALSE(m.at("cached").get<bool>()) << m.dump();
+  }
+  EXPECT_EQ(by_name["dispatch_ref.cpp:35:7 remove_stmt"]->at("original"), "std::cout << 0 << '\\n';");
+  EXPECT_EQ(score.at("not_covered").get<int>(), 2);
+  EXPECT_NE(r.out.find("removed: std::cout << 0 << '\\n';"), std::string::npos) << r.out;
+
+  // The one-value loop's `sum + values[i]` as `sum - values[i]`: on this processor with AVX2 that
+  // loop never runs.
+  const nlohmann::json& minus = *by_name.at("dispatch_ref.cpp:24:34 plus_to_minus");
+  const nlohmann::json& wide = *by_name.at("dispatch_ref.cpp:15:39 plus_to_minus");
+  if (!avx2) {
+    EXPECT_EQ(wide.at("status"), "not_covered") << wide.dump();
+    EXPECT_NE(wide.at("detail").get<std::string>().find("the two-value loop: not run on a processor without avx2"),
+              std::string::npos)
+        << wide.dump();
+    GTEST_SKIP() << "this processor has no AVX2: the two-value loop is not run";
+  }
+  EXPECT_EQ(wide.at("status"), "killed") << wide.dump();
+  EXPECT_EQ(wide.at("processor"), "with avx2 (this processor)") << wide.dump();
+  if (!qemu) {
+    EXPECT_EQ(minus.at("status"), "not_covered") << minus.dump();
+    EXPECT_NE(minus.at("detail").get<std::string>().find("the one-value loop: not run on a processor with avx2"),
+              std::string::npos)
+        << minus.dump();
+    GTEST_SKIP() << "no emulator (Debian: qemu-user)";
+  }
+  EXPECT_EQ(minus.at("status"), "killed") << minus.dump();
+  EXPECT_EQ(minus.at("processor"), "without avx2 (qemu-x86_64 -cpu SandyBridge)") << minus.dump();
+  EXPECT_NE(r.out.find("killed on the emulated processor without avx2 (qemu-x86_64 -cpu SandyBridge)"), std::string::npos)
+      << r.out;
+  const nlohmann::json& program = j.at("programs").at(0);
+  EXPECT_EQ(program.at("processors"),
+            (nlohmann::json{"with avx2 (this processor)", "without avx2 (qemu-x86_64 -cpu SandyBridge)"}));
+}
+
 TEST_F(MutateTest, BadRequestsEndWithOneLineAndTouchNothing) {
   // A copy whose program does not compile.
   const fs::path broken = root_ / "broken" / "mutant";

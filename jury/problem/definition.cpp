@@ -220,7 +220,7 @@ class Loader {
                     "stress_strategies",
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
                     "output_validator", "programs", "tests", "stress", "divergences", "input",
-                    "invalid_inputs"});
+                    "invalid_inputs", "mutation"});
     d.name = text(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -271,6 +271,7 @@ class Loader {
       });
     check_protocol_bounds(root["limits"], d);
     if (const YAML::Node inv = root["invalid_inputs"]) read_invalid(inv, d);
+    if (const YAML::Node m = root["mutation"]) read_mutation(m, d);
     if (d.type == "interactive") {
       const Bound* q = d.bound("queries");
       if (!q || !q->max || !q->max->value)
@@ -676,6 +677,33 @@ class Loader {
       x.why = text(n, "why", key);
       if (!stems.insert(x.file.stem().string()).second) fail(n["file"], key + ".file", "a second file of that name");
       d.invalid_inputs.push_back(std::move(x));
+    }
+  }
+
+  // {min_score: 0..1, dispatch: {PROGRAM: {feature, with, without, emulate}}}
+  void read_mutation(const YAML::Node& map, Definition& d) {
+    if (!map.IsMap()) fail(map, "mutation", "is not a map with min_score and dispatch");
+    keys(map, "mutation", {"min_score", "dispatch"});
+    if (const YAML::Node s = map["min_score"]) d.mutation.min_score = number(s, "mutation.min_score", 0, 1);
+    const YAML::Node ds = map["dispatch"];
+    if (!ds) return;
+    if (!ds.IsMap() || ds.size() == 0) fail(ds, "mutation.dispatch", "is not a map of programs");
+    no_repeats(ds, "mutation.dispatch");
+    for (const auto& kv : ds) {
+      const std::string program = kv.first.as<std::string>();
+      const std::string key = "mutation.dispatch." + program;
+      if (!d.expectation(program)) fail(kv.first, key, "'" + program + "' is not one of the programs");
+      if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with feature, with, without and emulate");
+      keys(kv.second, key, {"feature", "with", "without", "emulate"});
+      Dispatch x;
+      x.feature = text(kv.second, "feature", key);
+      if (x.feature.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        fail(kv.second["feature"], key + ".feature", "'" + x.feature + "' is not a processor feature's name (avx2)");
+      x.with = text(kv.second, "with", key);
+      x.without = text(kv.second, "without", key);
+      std::istringstream words(text(kv.second, "emulate", key));
+      for (std::string w; words >> w;) x.emulate.push_back(w);
+      d.mutation.dispatch[program] = std::move(x);
     }
   }
 

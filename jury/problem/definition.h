@@ -141,6 +141,21 @@ struct InputLayout {
   std::vector<LayoutLine> lines;  // one case
 };
 
+// A program that takes another path on a processor without a feature (`mutation.dispatch`):
+// jury mutate gathers its coverage and runs its mutants on both processors, the other one
+// emulated by `emulate` (a command prefix that starts a program on a processor without it).
+struct Dispatch {
+  std::string feature;               // a processor feature as /proc/cpuinfo names it: "avx2"
+  std::string with, without;         // the paths taken with it and without it: "the AVX2 pass"
+  std::vector<std::string> emulate;  // "qemu-x86_64 -cpu SandyBridge", split at spaces
+};
+
+// What mutation testing of the problem must meet (`mutation:`).
+struct MutationGoal {
+  std::optional<double> min_score;            // jury mutate exits 1 below it
+  std::map<std::string, Dispatch> dispatch;   // program -> its processor-dependent paths
+};
+
 struct Definition {
   std::filesystem::path file;  // the problem.yaml
   std::filesystem::path dir;   // its folder
@@ -164,6 +179,7 @@ struct Definition {
   std::map<std::string, Domain> divergences;  // program -> where it agrees with the reference
   std::optional<InputLayout> input;           // the test file's layout, when declared
   std::vector<InvalidInputFile> invalid_inputs;  // hand-made invalid inputs
+  MutationGoal mutation;                         // the score floor, the programs that dispatch
 
   const Bound* bound(const std::string& name) const;
   // The bound the interactor counts (the first protocol bound), or nothing.

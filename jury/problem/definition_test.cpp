@@ -147,6 +147,22 @@ TEST_F(DefinitionTest, ReadsTheStressCallsAndTheDivergences) {
   EXPECT_FALSE(r[1].second.min);
 }
 
+TEST_F(DefinitionTest, ReadsTheMutationFloorAndTheProgramsThatDispatch) {
+  std::vector<std::string> lines = kValid;
+  lines.push_back("mutation: {min_score: 0.95, dispatch: {bad: {feature: avx2, with: the wide pass, without: the narrow "
+                  "pass, emulate: qemu-x86_64 -cpu SandyBridge}}}");
+  const jury::Definition d = jury::load_definition(write(lines));
+  ASSERT_TRUE(d.mutation.min_score);
+  EXPECT_DOUBLE_EQ(*d.mutation.min_score, 0.95);
+  ASSERT_EQ(d.mutation.dispatch.count("bad"), 1u);
+  const jury::Dispatch& x = d.mutation.dispatch.at("bad");
+  EXPECT_EQ(x.feature, "avx2");
+  EXPECT_EQ(x.with, "the wide pass");
+  EXPECT_EQ(x.without, "the narrow pass");
+  EXPECT_EQ(x.emulate, (std::vector<std::string>{"qemu-x86_64", "-cpu", "SandyBridge"}));
+  EXPECT_FALSE(jury::load_definition(write(kValid)).mutation.min_score);
+}
+
 TEST_F(DefinitionTest, ReadsTheInputLayoutAndTheInvalidInputs) {
   std::vector<std::string> lines = kValid;
   lines.push_back("input:");
@@ -226,6 +242,16 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
        "neither a bound nor answer"},
       {"a divergence range the wrong way round", 0, "divergences: {bad: {answer: {min: 3, max: 2}}}",
        "22: divergences.bad.answer.min", "above max"},
+      {"a score floor above 1", 0, "mutation: {min_score: 1.5}", "22: mutation.min_score", "outside 0..1"},
+      {"an unknown mutation key", 0, "mutation: {floor: 0.9}", "22: mutation.floor", "unknown key"},
+      {"a dispatch of an unknown program", 0,
+       "mutation: {dispatch: {other: {feature: avx2, with: a, without: b, emulate: qemu-x86_64}}}",
+       "22: mutation.dispatch.other", "not one of the programs"},
+      {"a dispatch without its emulator", 0, "mutation: {dispatch: {bad: {feature: avx2, with: a, without: b}}}",
+       "22: mutation.dispatch.bad.emulate", "missing"},
+      {"a feature that is no feature's name", 0,
+       "mutation: {dispatch: {bad: {feature: AVX 2, with: a, without: b, emulate: qemu-x86_64}}}",
+       "22: mutation.dispatch.bad.feature", "not a processor feature"},
       // The input layout.
       {"a layout key that is unknown", 0, "input: {case: [[n]], order: 1}", "22: input.order", "unknown key"},
       {"a count that is no bound", 0, "input: {count: m, case: [[n]]}", "22: input.count", "'m' is not a bound"},

@@ -263,8 +263,11 @@ Cells matrix_cells(const json& p) {
 
 namespace {
 
-// The last `jury mutate` run of a problem (OUT/<problem>/mutate.json): the score, a row per
-// operator, and each mutant the tests let through, with the input that catches it.
+// The last `jury mutate` run of a problem (OUT/<problem>/mutate.json): the headline (the score
+// and what it leaves out) against the definition's floor, a row per program (with the
+// processors it ran on and its coverage) and per operator, each mutant the tests let through
+// with the input that catches it, then those killed on the emulated processor alone, the
+// weakened and the not covered ones.
 std::string mutation_section(const fs::path& file, const std::string& id) {
   std::string h = "<h3>Mutation testing</h3>\n";
   std::error_code ec;
@@ -276,34 +279,56 @@ std::string mutation_section(const fs::path& file, const std::string& id) {
   } catch (const std::exception& e) {
     return h + "<p class=note>" + esc(file.string()) + ": not the JSON of jury mutate (" + esc(e.what()) + ")</p>\n";
   }
-  const auto score_cells = [](const json& s) {
-    const json& v = s.contains("score") ? s["score"] : json();
-    return fmt::format("<td class=n>{}</td><td class=n>{}</td><td class=n>{}</td><td class=n>{}</td><td class=n>{}</td>"
-                       "<td class=n>{}</td>",
-                       s.value("mutants", 0), s.value("killed", 0), s.value("survived", 0), s.value("likely_equivalent", 0),
-                       s.value("not_compiled", 0), v.is_number() ? fmt::format("{:.1f} %", 100 * v.get<double>()) : "-");
+  const auto pct = [](const json& v) { return v.is_number() ? fmt::format("{:.1f} %", 100 * v.get<double>()) : std::string("-"); };
+  const auto score_cells = [&](const json& s) {
+    std::string cells;
+    for (const char* k : {"mutants", "killed", "survived", "likely_equivalent", "same_binary", "not_covered", "weakened",
+                          "not_compiled"})
+      cells += fmt::format("<td class=n>{}</td>", s.value(k, 0));
+    return cells + "<td class=n>" + pct(s.contains("score") ? s["score"] : json()) + "</td>";
   };
-  const std::string head = "<th>mutants</th><th>killed</th><th>survived</th><th>likely equivalent</th><th>not compiled</th>"
-                           "<th>score</th></tr>\n";
+  const std::string head = "<th>mutants</th><th>killed</th><th>survived</th><th>likely equivalent</th><th>same binary</th>"
+                           "<th>not covered</th><th>weakened</th><th>not compiled</th><th>score</th></tr>\n";
   const json score = m.value("score", json::object());
-  const json& value = score.contains("score") ? score["score"] : json();
-  h += fmt::format("<p>Score <b>{}</b>: the tests catch {} of the {} mutants that count (all but those that do not compile "
-                   "and the likely equivalent ones), in a run of {} s under a time limit of {} s.</p>\n",
-                   value.is_number() ? fmt::format("{:.1f} %", 100 * value.get<double>()) : "-", score.value("killed", 0),
-                   score.value("scored", 0), secs(m.value("seconds", 0.0)), secs(m.value("time_limit", 0.0)));
+  const std::string headline = score.value("headline", "score " + pct(score.contains("score") ? score["score"] : json()));
+  std::string floor;
+  if (m.contains("min_score") && m["min_score"].is_number())
+    floor = m.value("below_floor", false)
+                ? fmt::format(" <span class=\"badge\" style=\"background:#c62828\">below the floor of {}</span>", pct(m["min_score"]))
+                : fmt::format(" <span class=\"badge\" style=\"background:#2e7d32\">floor {} met</span>", pct(m["min_score"]));
+  h += fmt::format("<p><b>{}</b>{}. The tests catch {} of the {} mutants that count, in a run of {} s under a time limit "
+                   "of {} s.</p>\n",
+                   esc(headline), floor, score.value("killed", 0), score.value("scored", 0), secs(m.value("seconds", 0.0)),
+                   secs(m.value("time_limit", 0.0)));
+  for (const auto& w : m.value("warnings", json::array())) h += "<p class=note>" + esc(w.get<std::string>()) + "</p>\n";
   h += "<table><tr><th>program</th>" + head;
-  for (const auto& p : m.value("programs", json::array()))
+  std::string about;
+  for (const auto& p : m.value("programs", json::array())) {
     h += "<tr><td>" + esc(p.value("program", "")) + "</td>" + score_cells(p.value("score", json::object())) + "</tr>\n";
-  h += "</table>\n<table><tr><th>operator</th>" + head;
+    std::string on, cov;
+    for (const auto& x : p.value("processors", json::array())) on += (on.empty() ? "" : " and ") + esc(x.get<std::string>());
+    for (const auto& x : p.value("coverage", json::array())) cov += (cov.empty() ? "" : "; ") + esc(x.get<std::string>());
+    if (!on.empty() || !cov.empty())
+      about += "<li>" + esc(p.value("program", "")) + ": on " + (on.empty() ? "this processor" : on) +
+               (cov.empty() ? "" : "; coverage: " + cov) + "</li>\n";
+  }
+  h += "</table>\n";
+  if (!about.empty()) h += "<ul class=meta>\n" + about + "</ul>\n";
+  h += "<table><tr><th>operator</th>" + head;
   for (const auto& o : m.value("operators", json::array()))
     h += "<tr><td title=\"" + esc(o.value("doc", "")) + "\">" + esc(o.value("operator", "")) + "</td>" +
          score_cells(o.value("score", json::object())) + "</tr>\n";
   h += "</table>\n";
+  // The change, whole: the line before and after, or the statement removed.
+  const auto change = [](const json& x) {
+    if (x.value("operator", "") == "remove_stmt")
+      return fmt::format("<code>{}</code> removed from <code>{}</code>", esc(x.value("original", "")), esc(x.value("before", "")));
+    return fmt::format("<code>{}</code> became <code>{}</code>", esc(x.value("before", "")), esc(x.value("after", "")));
+  };
   std::string survivors;
   for (const auto& x : m.value("mutants", json::array())) {
     if (x.value("status", "") != "survived") continue;
-    survivors += fmt::format("<li><code>{}</code>: <code>{}</code> became <code>{}</code>. {}", esc(x.value("name", "")),
-                             esc(x.value("before", "")), esc(x.value("after", "")), esc(x.value("detail", "")));
+    survivors += fmt::format("<li><code>{}</code>: {}. {}", esc(x.value("name", "")), change(x), esc(x.value("detail", "")));
     const std::string kept = x.value("counterexample", "");
     if (!kept.empty()) {
       std::string input;
@@ -323,6 +348,33 @@ std::string mutation_section(const fs::path& file, const std::string& id) {
   }
   if (survivors.empty()) h += "<p class=meta>No mutant survives that stress tells apart from the reference.</p>\n";
   else h += "<p>Mutants the tests miss, each with an input that catches it:</p><ul>\n" + survivors + "</ul>\n";
+  // The classes left out of the score that a reader checks by eye, and the kills only the
+  // emulated processor makes.
+  std::string emulated;
+  for (const auto& p : m.value("programs", json::array())) {
+    const json procs = p.value("processors", json::array());
+    if (procs.size() > 1) emulated = procs.back().get<std::string>();
+  }
+  const auto listed = [&](const std::string& title, const std::function<bool(const json&)>& keep) {
+    std::string items;
+    std::size_t n = 0;
+    for (const auto& x : m.value("mutants", json::array())) {
+      if (!keep(x)) continue;
+      ++n;
+      items += fmt::format("<li><code>{}</code>: {}. {}</li>\n", esc(x.value("name", "")), change(x), esc(x.value("detail", "")));
+    }
+    if (n > 0) h += fmt::format("<details><summary>{} ({})</summary><ul>\n{}</ul></details>\n", esc(title), n, items);
+  };
+  if (!emulated.empty())
+    listed("Killed on the emulated processor " + emulated + " alone", [&](const json& x) {
+      return x.value("status", "") == "killed" && x.value("processor", "") == emulated;
+    });
+  listed("Weakened: every test accepts them, but their question counts differ",
+         [](const json& x) { return x.value("status", "") == "weakened"; });
+  listed("Not covered: on a line no test runs", [](const json& x) { return x.value("status", "") == "not_covered"; });
+  listed("Likely equivalent: they pass every test and stress finds no difference", [](const json& x) {
+    return x.value("status", "") == "likely_equivalent" && !x.value("same_binary", false);
+  });
   return h;
 }
 

@@ -134,19 +134,24 @@ TEST_F(ReportPage, TheStressRecordAndASweepsCountsAppear) {
   for (int x = 2; x < 3000; ++x) counts += std::to_string(x) + " " + std::to_string(x % 97 + 1) + " accepted\n";
   counts += "999983 78497 query limit exceeded\n";
   jury::write_file(*dir_ / "data" / "tiny_prime" / "counts" / "prime_guess_scan.txt", counts);
-  // A mutation run of tiny: three of four scored mutants killed, one survivor with its input.
+  // A mutation run of tiny: three of four scored mutants killed, one survivor with its input,
+  // one not covered, below the floor of 80 %.
   jury::write_file(*dir_ / "data" / "tiny" / "survivor.in", "1\n3\n3 3 3\n");
-  const std::string score = R"({"mutants": 5, "killed": 3, "survived": 1, "likely_equivalent": 1, "not_compiled": 0,
-                                 "scored": 4, "score": 0.75})";
+  const std::string score = R"({"mutants": 6, "killed": 3, "survived": 1, "likely_equivalent": 1, "not_compiled": 0,
+                                 "not_covered": 1, "scored": 4, "score": 0.75,
+                                 "headline": "score 75.0 % of 4 scored; left out: 1 likely equivalent, 1 not covered"})";
   jury::write_file(*dir_ / "data" / "tiny" / "mutate.json",
                    R"({"problem": "tiny", "time_limit": 1.0, "seconds": 12.5, "keep_group": "small",
-                       "keep_problem": "--problem tiny", "score": )" + score + R"(,
+                       "keep_problem": "--problem tiny", "min_score": 0.8, "below_floor": true, "score": )" + score + R"(,
                        "programs": [{"program": "tiny_right", "score": )" + score + R"(}],
                        "operators": [{"operator": "lt_to_le", "doc": "< becomes <=", "score": )" + score + R"(}],
                        "mutants": [{"name": "tiny_right.cpp:9:12 lt_to_le", "status": "survived",
                                     "before": "if (a < n) s += a;", "after": "if (a <= n) s += a;",
                                     "detail": "tiny_right answers 9, the reference 6",
-                                    "counterexample": ")" + (*dir_ / "data" / "tiny" / "survivor.in").string() + R"("}]})");
+                                    "counterexample": ")" + (*dir_ / "data" / "tiny" / "survivor.in").string() + R"("},
+                                   {"name": "tiny_right.cpp:12:5 remove_stmt", "status": "not_covered",
+                                    "operator": "remove_stmt", "original": "s = 0;", "before": "if (n == 0) s = 0;",
+                                    "after": "if (n == 0) ;", "detail": "no test runs line 12"}]})");
 
   const fs::path page = *dir_ / "again.html";
   const ck::RunResult r = ck::run({ck::testing::bin("jury"), "report", "--matrix", (*dir_ / "m.json").string(),
@@ -162,7 +167,12 @@ TEST_F(ReportPage, TheStressRecordAndASweepsCountsAppear) {
   EXPECT_NE(html.find("a sweep over 2999 primes (prime_guess_scan.txt)"), std::string::npos);
   EXPECT_NE(html.find("queries in the matrix"), std::string::npos) << "the matrix's own runs, from the judge's lines";
   EXPECT_NE(html.find("No stress run recorded (<code>jury stress --problem tiny_prime"), std::string::npos);
-  EXPECT_NE(html.find("Score <b>75.0 %</b>: the tests catch 3 of the 4 mutants"), std::string::npos);
+  EXPECT_NE(html.find("<b>score 75.0 % of 4 scored; left out: 1 likely equivalent, 1 not covered</b>"), std::string::npos);
+  EXPECT_NE(html.find("below the floor of 80.0 %"), std::string::npos);
+  EXPECT_NE(html.find("The tests catch 3 of the 4 mutants"), std::string::npos);
+  EXPECT_NE(html.find("<summary>Not covered: on a line no test runs (1)</summary>"), std::string::npos);
+  EXPECT_NE(html.find("<code>s = 0;</code> removed from <code>if (n == 0) s = 0;</code>. no test runs line 12"),
+            std::string::npos);
   EXPECT_NE(html.find("<code>tiny_right.cpp:9:12 lt_to_le</code>: <code>if (a &lt; n) s += a;</code> became "
                       "<code>if (a &lt;= n) s += a;</code>"),
             std::string::npos);

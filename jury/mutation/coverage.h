@@ -1,0 +1,68 @@
+// Line coverage of a program's own source over a problem's tests, with gcov (the compiler's
+// own): which lines of the source any test executes, so that jury mutate classes a mutant on
+// a line no test runs as not covered before compiling it. For a program that dispatches on
+// the processor (mutation.dispatch in problem.yaml) the same build also runs on the emulated
+// processor; processor_has() tells whether this one has the feature.
+//
+// The coverage build is the program's source compiled with g++ -O1 --coverage (its companion
+// sources linked as the mutants' objects), once per jury mutate run: about 1.5 s to compile,
+// and each run of it about as fast as the -O2 build (a counter per block). Tested through
+// mutate_test (the fixture problem whose last line no test reaches, and the one whose path
+// depends on the processor).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jury {
+
+// The executable lines of one source and how often the tests ran each.
+struct LineCoverage {
+  bool gathered = false;  // false: nothing known (then no line counts as unreached)
+  std::string why;        // why it was not gathered
+  std::map<int, long long> counts;  // line -> times run, for the lines gcov marks executable
+
+  // A line gcov marks executable that no run reached.
+  bool unreached(int line) const {
+    const auto it = counts.find(line);
+    return gathered && it != counts.end() && it->second == 0;
+  }
+  std::size_t executable() const { return counts.size(); }
+  std::size_t reached() const;
+};
+
+// A program built with coverage: its binary, and where its runs leave their counts.
+struct CoverageBuild {
+  std::filesystem::path binary;
+  std::filesystem::path gcda;    // written by each run that ends (runs at once merge their counts)
+  std::filesystem::path source;  // the source whose lines are counted
+};
+
+// Compiles `source` (its includes found in `dirs`) with coverage into `dir`, linked with
+// `objects`. The compiler's first error, or nothing.
+std::optional<std::string> build_coverage(const std::filesystem::path& source, const std::vector<std::filesystem::path>& dirs,
+                                          const std::vector<std::filesystem::path>& objects, const std::filesystem::path& dir,
+                                          CoverageBuild& out);
+
+// The counts the runs since the last reset left, read with gcov.
+LineCoverage read_coverage(const CoverageBuild& build);
+// Removes the counts, for runs on another processor.
+void reset_coverage(const CoverageBuild& build);
+
+// The lines of `source` in gcov's text output (gcov -t): "   12:   34:code", "#####:   35:...".
+LineCoverage parse_gcov(std::string_view gcov_text, const std::filesystem::path& source);
+
+// Whether this processor has the feature (a word of the flags line of /proc/cpuinfo).
+bool processor_has(std::string_view feature);
+
+// The line of a compiler's complaint that says what is wrong (the first with "error").
+std::string first_error(const std::string& err);
+
+// Whether `argv0` can be started (an emulator on PATH): nothing, or why not.
+std::optional<std::string> cannot_start(const std::string& argv0);
+
+}  // namespace jury
