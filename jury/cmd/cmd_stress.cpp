@@ -235,8 +235,9 @@ CLI::Validator above_zero(const char* what) {
 
 void add_stress_command(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  auto* cmd = app.add_subcommand("stress", "random small tests until programs disagree outside their declared "
-                                           "divergences; the failing input shrunk to a least one");
+  auto* cmd = app.add_subcommand("stress", "random small tests, judged by the problem's own rules, until a program "
+                                           "differs from the reference outside its declared divergences; the failing "
+                                           "input shrunk to a least one");
   o->select.add_options(*cmd);
   cmd->add_option("--programs", o->programs,
                   "the programs to compare with the reference (default: all but the submissions compiled from a "

@@ -381,8 +381,12 @@ std::string report(const ProblemMatrix& m) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     s += line + "\n";
   }
-  const auto end_text = [](const std::optional<WindowEnd>& e) {
+  const auto end_text = [&](const std::optional<WindowEnd>& e) {
     if (!e) return std::string("none");
+    // Stopped by the wall clock with little CPU time: it waited, and its CPU time bounds nothing.
+    if (e->stopped && e->seconds < m.policy.cut() / 2)
+      return fmt::format("stopped at the wall-clock cut after {} s of CPU time, no answer before the cut ({} on {})",
+                         secs(e->seconds), e->program, e->test);
     return fmt::format("{}{} s ({} on {})", e->stopped ? ">" : "", secs(e->seconds), e->program, e->test);
   };
   s += fmt::format("  window: slowest accepted {} .. limit {} .. fastest too slow {}\n", end_text(m.window.slowest_accepted),

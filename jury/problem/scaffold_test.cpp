@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,13 +225,29 @@ int main() {
   // by the checker on every input.
   const nlohmann::json j = p.mutate("demo_sort_sort", {"lt_to_le", "plus_to_minus", "minus_to_plus"});
   for (const auto& m : j.at("mutants")) {
-    if (m.at("operator") == "lt_to_le" && m.at("before").get<std::string>().find("stable_sort") != std::string::npos)
+    if (m.at("operator") == "lt_to_le" && m.at("before").get<std::string>().find("stable_sort") != std::string::npos) {
       EXPECT_EQ(m.at("status"), "likely_equivalent") << m.dump();
+    }
   }
   p.mutate("demo_sort_ties_last", {"lt_to_le", "plus_to_minus", "minus_to_plus"});
   p.keep(input, "ties", "distinct", "demo_sort_by_value");
   p.matrix();
   p.package("demosort");
+
+  // A checker that fails is a tool failure, never a difference: one line naming it, exit 4.
+  const fs::path checker = p.dir() / "bin" / "demo_sort_checker";
+  jury::write_file(checker, "#!/bin/sh\necho the checker broke >&2\nexit 3\n");
+  fs::permissions(checker, fs::perms::owner_exec, fs::perm_options::add);
+  const auto broken = p.jury({"stress", "--count", "5"});
+  EXPECT_EQ(broken.status.code, 4) << broken.out << broken.err;
+  std::vector<std::string> said;
+  std::istringstream lines(broken.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("jury ")) said.push_back(line);
+  ASSERT_EQ(said.size(), 1u) << broken.err;
+  EXPECT_NE(said[0].find("demo_sort_checker"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("exit status 3"), std::string::npos) << said[0];
+  EXPECT_EQ(broken.out.find("fails"), std::string::npos) << "no difference reported: " << broken.out;
 }
 
 TEST_F(Scaffold, AnInteractiveProblemTalksWithItsInteractor) {

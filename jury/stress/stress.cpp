@@ -145,7 +145,7 @@ bool StressEngine::valid(const std::string& input) const {
 
 // One judged run on a file: the input and the answer written where the judging core reads them.
 Run StressEngine::judged_run(std::span<const std::string> argv, const std::string& input, const std::string& answer,
-                             bool transcript) const {
+                             bool transcript, const RunPolicy* policy) const {
   const ck::TempDir dir("ck-stress");
   write_file(dir / "test.in", input);
   write_file(dir / "test.ans", answer);
@@ -153,7 +153,11 @@ Run StressEngine::judged_run(std::span<const std::string> argv, const std::strin
   request.cpu = settings_.cpu;
   request.keep_output = true;
   request.transcript = transcript;
-  return judge_run(judge_, argv, dir / "test.in", dir / "test.ans", request);
+  request.validator_args = validator_args_;
+  if (!policy) return judge_run(judge_, argv, dir / "test.in", dir / "test.ans", request);
+  Judge own = judge_;
+  own.policy = *policy;
+  return judge_run(own, argv, dir / "test.in", dir / "test.ans", request);
 }
 
 // A batch round's answer file: the reference's output (an interactive test's is empty).
@@ -257,7 +261,8 @@ std::optional<std::string> StressEngine::judged(const std::string& program, cons
   for (std::size_t k = 0; k < file->cases.size(); ++k) {
     const std::string mine = k < got_lines.size() ? got_lines[k] : std::string("(no line)");
     const std::string theirs = k < ref_lines.size() ? ref_lines[k] : std::string("(no line)");
-    if (token_difference(mine, theirs) && (!declared || inside(program, file->cases[k], ref_lines, k)))
+    if (default_validator_difference(mine, theirs, token_options_) &&
+        (!declared || inside(program, file->cases[k], ref_lines, k)))
       return fmt::format("test case {}: {} answers {}, the reference {}", k + 1, program, mine, theirs);
   }
   if (got_lines.size() > file->cases.size()) return std::string("more answer lines than test cases");
@@ -321,7 +326,7 @@ StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, 
     if (tick) tick(k, elapsed);
     const Round r = round(k);
     for (const Subject& s : subjects) {
-      const auto why = judged(s.name, r.input, r.reference, judged_run(s.argv, r.input, answer_of(r.reference)), hunting);
+      const auto why = judged(s.name, r.input, r.reference, judged_run(s, r.input, answer_of(r.reference)), hunting);
       if (!why) continue;
       std::uint64_t seed = 0;
       const Call& call = call_of(k, &seed);
@@ -347,7 +352,7 @@ ShrinkReport StressEngine::shrink(const Subject& s, const std::string& input, bo
     } catch (const ReferenceNotAccepted&) {
       return false;  // a smaller file the reference cannot answer says nothing of the program
     }
-    return judged(s.name, text, ref, judged_run(s.argv, text, answer), hunting).has_value();
+    return judged(s.name, text, ref, judged_run(s, text, answer), hunting).has_value();
   };
   const auto t0 = Clock::now();
   const Shrunk shrunk = jury::shrink(*format_, input, keep, watch, deadline);
@@ -359,7 +364,7 @@ Replay StressEngine::replay(const Subject& s, const std::string& input, bool hun
   std::string answer;
   r.reference = reference_run(input, "the shrunk file", &answer, judge_.interactive);
   for (int attempt = 0; attempt < 50 && !r.why; ++attempt) {
-    r.program = judged_run(s.argv, input, answer, judge_.interactive);
+    r.program = judged_run(s, input, answer, judge_.interactive);
     r.why = judged(s.name, input, r.reference, r.program, hunting);
   }
   return r;
@@ -469,13 +474,13 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
     const long k = take_large ? -(large + 1) : small;
     const auto t0 = Clock::now();
     const Round r = round(k);
-    const Run got = judged_run(s.argv, r.input, answer_of(r.reference));
+    const Run got = judged_run(s, r.input, answer_of(r.reference));
     if (counting) {
       InputCounts c{r.input, count_of(got), request.baseline ? -1 : count_of(r.reference), -1};
       if (request.baseline) {
         std::optional<Run> b = memo_ ? memo_->find_run(baseline, k) : std::nullopt;
         if (!b) {
-          b = judged_run(request.baseline->argv, r.input, answer_of(r.reference));
+          b = judged_run(*request.baseline, r.input, answer_of(r.reference));
           if (memo_) memo_->keep_run(baseline, k, *b);
         }
         c.baseline = count_of(*b);
@@ -516,15 +521,20 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
   const auto start = Clock::now();
   const Bound* q = def_.bound("queries");
   const std::string queries = q && q->max && q->max->value ? std::to_string(*q->max->value) : "0";
-  const std::vector<std::string> limits{"--queries", queries, "--time", fmt::format("{:.3f}", judge_.policy.wall_cut()),
-                                        "--memory", std::to_string(def_.memory_mib), "--json"};
+  const auto limits = [&](const std::optional<RunPolicy>& own) {
+    const RunPolicy& p = own ? *own : judge_.policy;
+    return std::vector<std::string>{"--queries", queries, "--time", fmt::format("{:.3f}", p.wall_cut()),
+                                    "--memory", std::to_string(p.memory_mib), "--json"};
+  };
   const auto who = [](const std::vector<std::string>& argv) { return joined(argv); };
   // The judge on one program: the summary, and with a counts file the questions per prime.
-  const auto judge = [&](const std::vector<std::string>& argv, const std::string& name, std::vector<std::string> options,
-                         bool per_prime) {
+  const auto judge = [&](const Subject& who_runs, std::vector<std::string> options, bool per_prime) {
+    const std::vector<std::string>& argv = who_runs.argv;
+    const std::string& name = who_runs.name;
     const ck::TempDir dir("ck-sweep");
     if (per_prime) options.insert(options.end(), {"--counts", (dir / "counts.txt").string()});
-    options.insert(options.end(), limits.begin(), limits.end());
+    const std::vector<std::string> limit = limits(who_runs.policy);
+    options.insert(options.end(), limit.begin(), limit.end());
     const ck::RunResult r = ck::run_judge(path("prime_judge"), options, argv, std::chrono::seconds(3600), settings_.cpu);
     StressMemo::Piece p;
     try {
@@ -544,21 +554,20 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
     return p;
   };
   // A piece for the reference or the baseline: from the memo when it has it.
-  const auto known = [&](const std::vector<std::string>& argv, const std::string& name, const std::string& what,
-                         const std::vector<std::string>& options, bool per_prime) {
+  const auto known = [&](const Subject& other, const std::string& what, const std::vector<std::string>& options,
+                         bool per_prime) {
     if (memo_)
-      if (auto p = memo_->find_piece(who(argv), what)) return *p;
-    StressMemo::Piece p = judge(argv, name, options, per_prime);
-    if (memo_) memo_->keep_piece(who(argv), what, p);
+      if (auto p = memo_->find_piece(who(other.argv), what)) return *p;
+    StressMemo::Piece p = judge(other, options, per_prime);
+    if (memo_) memo_->keep_piece(who(other.argv), what, p);
     return p;
   };
   // The counts of one piece: the subject's, and the baseline's or (without one) the reference's,
   // by input.
   const auto gather = [&](const StressMemo::Piece& mine, const std::string& what, const std::vector<std::string>& options,
                           bool per_prime) {
-    const StressMemo::Piece other = request.baseline
-                                        ? known(request.baseline->argv, request.baseline->name, what, options, per_prime)
-                                        : known(reference(), def_.reference, what, options, per_prime);
+    const StressMemo::Piece other = request.baseline ? known(*request.baseline, what, options, per_prime)
+                                                     : known(Subject{def_.reference, reference()}, what, options, per_prime);
     const std::map<std::string, long long> by(other.counts.begin(), other.counts.end());
     for (const auto& [input, n] : mine.counts) {
       const auto o = by.find(input);
@@ -569,7 +578,7 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
 
   if (def_.declares_strategy("prime_judge_adversary")) {
     tried.push_back("the judge's adversary");
-    const StressMemo::Piece a = judge(s.argv, s.name, {"--adaptive"}, false);
+    const StressMemo::Piece a = judge(s, {"--adaptive"}, false);
     gather(a, "adaptive", {"--adaptive"}, false);
     if (a.summary.value("verdict", std::string()) != "accepted")
       return Distinction{"adaptive\n",
@@ -687,7 +696,7 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
     }
     if (!any) continue;
     const std::vector<std::string> options{"--primes", range, "--jobs", "1"};
-    const StressMemo::Piece mine = judge(s.argv, s.name, options, true);
+    const StressMemo::Piece mine = judge(s, options, true);
     swept.emplace_back(a0, b0);
     primes += mine.summary.value("runs", 0L);
     if (spread_piece) ++spread;

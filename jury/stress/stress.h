@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "base/places.h"
+#include "judging/default_validator.h"
 #include "judging/judging.h"
 #include "problem/definition.h"
 #include "problem/input_layout.h"
@@ -82,6 +83,9 @@ struct StressSettings {
 struct Subject {
   std::string name;               // the declared program (its divergences apply)
   std::vector<std::string> argv;  // how it is started
+  // The policy its runs are judged under when not the problem's (a run under an emulator gets
+  // more time and address space).
+  std::optional<RunPolicy> policy = std::nullopt;
 };
 
 // The round on which a program failed.
@@ -235,7 +239,10 @@ class StressEngine {
   const std::vector<std::string>& reference() const;
   bool valid(const std::string& input) const;
   Run judged_run(std::span<const std::string> argv, const std::string& input, const std::string& answer,
-                 bool transcript = false) const;
+                 bool transcript = false, const RunPolicy* policy = nullptr) const;
+  Run judged_run(const Subject& s, const std::string& input, const std::string& answer, bool transcript = false) const {
+    return judged_run(s.argv, input, answer, transcript, s.policy ? &*s.policy : nullptr);
+  }
   Run reference_run(const std::string& input, const std::string& what, std::string* answer,
                     bool transcript = false) const;
   std::string answer_of(const Run& reference) const;
@@ -260,6 +267,10 @@ class StressEngine {
   Judge token_judge_;  // the policy alone with the token comparison: the reference's own run
   std::vector<const Call*> group_calls_;  // the test groups' calls, one of each shape
   std::string count_name_;
+  // The output validator arguments of a stress file (the problem-wide ones), and for the token
+  // comparison the options they give it.
+  std::vector<std::string> validator_args_;
+  DefaultValidatorOptions token_options_;
   mutable std::mutex reference_mutex_;
   mutable std::vector<std::string> reference_;  // the reference's command, once it is needed
   std::shared_ptr<StressMemo> memo_;

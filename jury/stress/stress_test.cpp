@@ -2,6 +2,7 @@
 // counterexample is shrunk to the least the limits allow, and bad requests end with one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,11 +92,17 @@ TEST(Stress, BadRequestsEndWithOneLine) {
       {{"stress", "--problem", "pair_split", "--seconds", "0"}, "a time budget must be a number above 0"},
       {{"stress", "--problem", "pair_split", "--count", "0"}, "a count must be a number above 0"},
       {{"stress", "--definition", (dir / "problem.yaml").string()}, "has no stress: generator calls"},
+      {{"stress", "--problem", "pair_split", "--primes", "2..100"}, "which pair_split/problem.yaml does not declare"},
+      // The command line itself: a typo names the closest command, an option error its command.
+      {{"stres", "--problem", "pair_split"}, "jury: no command 'stres'; did you mean 'jury stress'?"},
+      {{"stress", "--problem", "pair_split", "--bogus"}, "jury stress: the following argument was not expected: --bogus"},
+      {{"stress", "--problem", "pair_split", "--seed", "x"}, "jury stress: could not convert: --seed = x"},
   };
   for (const auto& c : cases) {
     const ck::RunResult r = jury(c.args);
-    EXPECT_NE(r.status.code, 0) << c.message;
+    EXPECT_EQ(r.status.code, 2) << c.message;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
   }
   fs::remove_all(dir.parent_path());
 }
