@@ -425,6 +425,7 @@ std::optional<Distinction> StressEngine::confirmed(const Subject& s, const std::
 std::optional<Distinction> StressEngine::tell_apart(const Subject& s, double seconds, std::string* tried) const {
   TellApartRequest request;
   request.seconds = seconds;
+  request.counts = false;
   Apart a = tell_apart(s, request);
   if (tried) *tried = a.tried;
   return std::move(a.difference);
@@ -452,7 +453,7 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
   // Rounds: the small calls, and the groups' calls while they have had no more time than the
   // small ones and the next one's price (the reference's time on it, once known) fits.
   const std::string baseline = request.baseline ? joined(request.baseline->argv) : std::string();
-  const bool counting = judge_.interactive && !count_name_.empty();
+  const bool counting = request.counts && judge_.interactive && !count_name_.empty();
   const auto count_of = [&](const Run& r) {
     const auto it = r.counts.find(count_name_);
     return it == r.counts.end() ? -1LL : it->second;
@@ -566,6 +567,7 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
   // by input.
   const auto gather = [&](const StressMemo::Piece& mine, const std::string& what, const std::vector<std::string>& options,
                           bool per_prime) {
+    if (!request.counts) return;
     const StressMemo::Piece other = request.baseline ? known(*request.baseline, what, options, per_prime)
                                                      : known(Subject{def_.reference, reference()}, what, options, per_prime);
     const std::map<std::string, long long> by(other.counts.begin(), other.counts.end());

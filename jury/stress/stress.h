@@ -140,6 +140,9 @@ struct InputCounts {
 
 struct TellApartRequest {
   double seconds = 3;  // the budget: wall-clock seconds, shrinking included
+  // Interactive: gather the question counts of every input judged (the subject's, and the
+  // baseline's or the reference's on the same inputs, which costs their runs once per memo).
+  bool counts = true;
   // Interactive: a program whose counts are gathered on the same inputs (jury mutate: the
   // program as given, whose mutant is the subject); its runs are kept in the memo.
   std::optional<Subject> baseline;
@@ -228,7 +231,8 @@ class StressEngine {
   //     time than the small ones.
   // A failure counts once a second run shows it again; the failing input is then shrunk.
   Apart tell_apart(const Subject& s, const TellApartRequest& request) const;
-  // The same with a budget of `seconds`; `tried` says what was tried ("412 rounds ... in 3.0 s").
+  // The same with a budget of `seconds` and no counts; `tried` says what was tried ("412 rounds
+  // ... in 3.0 s").
   std::optional<Distinction> tell_apart(const Subject& s, double seconds, std::string* tried = nullptr) const;
 
   std::string path(const std::string& program) const { return (places_.bin / program).string(); }
