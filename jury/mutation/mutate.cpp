@@ -321,9 +321,11 @@ long query_count(std::string_view message) {
   return q;
 }
 
-// Emulated runs, and the coverage build's runs, get this many times the time limit: they are
-// judged for their answers and their counts, not their speed.
+// Emulated runs of the program as given get this many times the time limit, and the coverage
+// build's runs (unoptimised, and perhaps emulated) the second: they are judged for their
+// answers and their counts, not their speed.
 constexpr double kEmulatedSlack = 10;
+constexpr double kCoverageSlack = 40;
 
 // A judge for runs under the emulator: the time limit times `slack`, and four times the address
 // space (the emulator's own thread takes a stack of the stack limit, and it keeps a buffer of
@@ -674,9 +676,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       reset_coverage(cov);
       const Judge slow = side.prefix.empty() ? [&] {
         Judge j = judge;
-        j.policy.time_limit *= kEmulatedSlack;
+        j.policy.time_limit *= kCoverageSlack;
         return j;
-      }() : emulated_judge(judge, kEmulatedSlack);
+      }() : emulated_judge(judge, kCoverageSlack);
       std::mutex m;
       std::optional<std::string> fault;
       Progress ticker(fmt::format("{} coverage, {}", prepared[p].name, side.label), data.tests.size());
