@@ -497,7 +497,7 @@ std::string list_mutants(const Definition& def, const Places& places, const Muta
     out += fmt::format("{}: {} mutants of {}\n", program, mutants.size(), shown_path(src, places.source));
     for (const Mutant& m : mutants)
       out += fmt::format("  {}  `{}` -> `{}`\n", mutant_name(src.filename().string(), m),
-                         one_line(std::string(text.substr(m.begin, m.end - m.begin)), 60), one_line(m.replacement, 60));
+                         one_line(std::string(text.substr(m.begin, m.end - m.begin)), 400), one_line(m.replacement, 400));
   }
   return out;
 }
