@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/parallel.h"
 #include "judging/programs.h"
+#include "judging/time_limit.h"
 #include "base/progress.h"
 #include "base/sha256.h"
 
@@ -122,45 +123,49 @@ void check_verdicts(ProblemMatrix& m) {
     }
 }
 
-// The limit against the runs: too tight for an accepted program, too loose for a too-slow one.
+// The bound a program's declared verdicts on a group set on the time limit (time_limit.h): the
+// declared set read as the package's rule, permitted {AC} and the set, required the set.
+RuleBound declared_bound(const Expectation& e, const std::string& group) {
+  const VerdictSet want = e.in(group);
+  if (want.only_accepted()) return bound_of(want, std::nullopt, "");
+  return bound_of(want.folded() | VerdictSet{Verdict::accepted}, want.folded(), "");
+}
+
+// The limit against the runs, by the one rule of time_limit.h: too tight for a program whose
+// runs bound it from below (the timed medians standing for their tests), too loose for one
+// declared too slow.
 void check_limit(ProblemMatrix& m) {
   const Definition& def = *m.def;
   const double limit = m.policy.time_limit, ac = def.time.ac_to_time_limit, cut = m.policy.cut();
+  std::map<std::pair<std::string, std::string>, double> medians;
   for (auto& t : m.timing) {
     t.headroom = t.median > 0 ? limit / t.median : 0;
-    if (!m.window.slowest_accepted || t.median > m.window.slowest_accepted->seconds)
-      m.window.slowest_accepted = WindowEnd{t.program, t.test, t.median, false};
-    if (t.median * ac > limit + 1e-9)
-      m.mismatches.push_back({t.program, "", "",
-                              fmt::format("the time limit {} is too tight: {} needs a median of {} s on {}, and {} x "
-                                          "that is {} s",
-                                          seconds_text(limit), t.program, secs(t.median), t.test, ac, secs(t.median * ac))});
-    else if (t.max * ac > limit + 1e-9)
+    medians[{t.program, t.test}] = t.median;
+  }
+  std::vector<BoundRun> runs;
+  for (const auto& r : m.runs) {
+    const DataFile& t = m.data.tests[r.test];
+    const RuleBound b = declared_bound(*def.expectation(r.program), t.group);
+    BoundRun br{r.program, t.name, b.lower, b.upper, r.verdict, r.cpu_seconds, r.cut, cut};
+    if (const auto it = medians.find({r.program, t.name}); it != medians.end()) br.cpu_seconds = it->second;
+    runs.push_back(std::move(br));
+  }
+  const TimeLimitBounds bounds =
+      time_limit_bounds(runs, {def.time.ac_to_time_limit, def.time.time_limit_to_tle, def.time.resolution});
+  if (bounds.slowest_lower) {
+    const LimitEnd& e = *bounds.slowest_lower;
+    m.window.slowest_accepted = WindowEnd{e.program, e.test, e.seconds, false};
+  }
+  if (bounds.fastest_upper) {
+    const LimitEnd& e = *bounds.fastest_upper;
+    m.window.fastest_too_slow = WindowEnd{e.program, e.test, e.seconds, e.stopped};
+  }
+  for (const LimitFault& f : limit_faults(bounds, limit)) m.mismatches.push_back({f.program, "", "", f.message});
+  for (const auto& t : m.timing)
+    if (t.median * ac <= limit + 1e-9 && t.max * ac > limit + 1e-9)
       m.warnings.push_back(fmt::format("{}: the spread of its slowest test ({} s to {} s) crosses the bound: {} x its "
                                        "slowest run is {} s, above the limit {}",
                                        t.program, secs(t.min), secs(t.max), ac, secs(t.max * ac), seconds_text(limit)));
-  }
-  // A program declared too slow (exactly) on a group bounds the limit from above by its slowest run there.
-  for (const auto& program : m.programs) {
-    const Expectation& e = *def.expectation(program);
-    const RunRecord* slowest = nullptr;
-    for (const auto& r : m.runs) {
-      if (r.program != program || !(e.in(m.data.tests[r.test].group) == VerdictSet{Verdict::time_limit_exceeded})) continue;
-      if (!slowest || (r.cut && !slowest->cut) || (r.cut == slowest->cut && r.cpu_seconds > slowest->cpu_seconds))
-        slowest = &r;
-    }
-    if (!slowest) continue;
-    const std::string test = m.data.tests[slowest->test].name;
-    if (!m.window.fastest_too_slow || (!slowest->cut && m.window.fastest_too_slow->stopped) ||
-        (slowest->cut == m.window.fastest_too_slow->stopped && slowest->cpu_seconds < m.window.fastest_too_slow->seconds))
-      m.window.fastest_too_slow = WindowEnd{program, test, slowest->cpu_seconds, slowest->cut};
-    if (!slowest->cut && slowest->cpu_seconds < cut && slowest->verdict == Verdict::time_limit_exceeded)
-      m.mismatches.push_back({program, "", "",
-                              fmt::format("the time limit {} is too loose: {} is declared too slow, but its slowest run "
-                                          "({} on {}) took {} s, less than {} x the limit ({} s)",
-                                          seconds_text(limit), program, verdict_code(slowest->verdict), test,
-                                          secs(slowest->cpu_seconds), def.time.time_limit_to_tle, secs(cut))});
-  }
   // A program that may be too slow, accepted within ac_to_time_limit of the limit: another
   // machine's load may well judge that run too slow.
   for (const auto& r : m.runs) {
@@ -260,14 +265,15 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
     return rank(a.program) != rank(b.program) ? rank(a.program) < rank(b.program) : a.test < b.test;
   });
 
-  // Each program declared accepted somewhere: its slowest accepted test on such a group, timed again.
+  // Each program whose runs bound the limit from below somewhere (time_limit.h): its slowest
+  // such run that is not too slow, timed again; the repeated runs of the same verdict count.
   std::vector<std::pair<std::string, const RunRecord*>> timed;
   for (const auto& p : m.programs) {
     const Expectation& e = *def.expectation(p);
     const RunRecord* slowest = nullptr;
     for (const auto& r : m.runs)
-      if (r.program == p && r.verdict == Verdict::accepted && e.in(m.data.tests[r.test].group).only_accepted() &&
-          (!slowest || r.cpu_seconds > slowest->cpu_seconds))
+      if (r.program == p && r.verdict != Verdict::time_limit_exceeded && r.verdict != Verdict::judge_error &&
+          declared_bound(e, m.data.tests[r.test].group).lower && (!slowest || r.cpu_seconds > slowest->cpu_seconds))
         slowest = &r;
     if (slowest) timed.emplace_back(p, slowest);
   }
@@ -281,7 +287,7 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
       RunRequest request;
       request.cpu = cpu;
       const Run again = judge_run(judge, command[p], t.in, t.ans, request);
-      if (again.verdict == Verdict::accepted) times[k] = again.cpu_seconds;
+      if (again.verdict == r->verdict) times[k] = again.cpu_seconds;
       progress.step();
     });
   }

@@ -2,12 +2,14 @@
 // each run judged by the judging core under the definition's fixed limits, then
 // checked against what the definition declares.
 //
-// The time limit is the definition's. The matrix checks it instead of deriving it: each program
-// declared accepted somewhere has its slowest accepted test timed `repeats` times more, and the
-// median x ac_to_time_limit must stay at or below the limit (else the limit is too tight); every
-// program declared too slow on a group must need at least time_limit_to_tle x the limit there
-// (else the limit is too loose). The window (slowest accepted .. limit .. fastest too slow), each
-// accepted program's headroom, and a warning when a spread crosses a bound are reported.
+// The time limit is the definition's. The matrix checks it instead of deriving it, by the one
+// rule the package check follows too (judging/time_limit.h): each program whose runs bound the
+// limit from below somewhere (its declared set there permits no too-slow verdict) has its slowest
+// such test timed `repeats` times more, the medians standing for those tests; the limit must be
+// at least ac_to_time_limit x the slowest lower-bound run (else it is too tight), and every
+// program declared exactly too slow on a group must need at least time_limit_to_tle x the limit
+// there (else it is too loose). The window (slowest lower-bound run .. limit .. fastest too
+// slow), each timed program's headroom, and a warning when a spread crosses a bound are reported.
 // Tested by matrix_test.
 #pragma once
 
@@ -51,7 +53,7 @@ struct WindowEnd {
 };
 
 struct Window {
-  std::optional<WindowEnd> slowest_accepted;  // the largest median of the timed runs
+  std::optional<WindowEnd> slowest_accepted;  // the slowest run bounding the limit from below (medians where timed)
   std::optional<WindowEnd> fastest_too_slow;  // the least, over the programs declared too slow, of their slowest run
 };
 

@@ -92,7 +92,9 @@ TEST_F(TinyProblem, EachPlantedProgramGetsItsVerdictAndTheWeakDeclarationFailsTh
   EXPECT_EQ(p["mismatches"][0]["program"], "tiny_weak");
   EXPECT_NE(p["mismatches"][0]["message"].get<std::string>().find("too weak"), std::string::npos);
 
-  // Every program accepted somewhere (all but tiny_weak) is timed on its slowest test, five times.
+  // Every program whose runs bound the time limit from below somewhere is timed on its slowest
+  // such test, five times: those accepted somewhere, and tiny_weak, declared wrong_answer (a
+  // wrong program's runs bound the limit as an accepted one's do).
   std::set<std::string> timed;
   for (const auto& t : p["timing"]) {
     timed.insert(t["program"]);
@@ -100,8 +102,8 @@ TEST_F(TinyProblem, EachPlantedProgramGetsItsVerdictAndTheWeakDeclarationFailsTh
     EXPECT_LE(t["min"].get<double>(), t["median"].get<double>());
     EXPECT_LE(t["median"].get<double>(), t["max"].get<double>());
   }
-  EXPECT_EQ(timed.size(), 5u);
-  EXPECT_EQ(timed.count("tiny_weak"), 0u);
+  EXPECT_EQ(timed.size(), 6u);
+  EXPECT_EQ(timed.count("tiny_weak"), 1u);
 
   // No test has t = 1 or a sum of n of 20.
   const auto unreached = p["unreached_bounds"].get<std::vector<std::string>>();

@@ -13,6 +13,7 @@
 
 #include "judging/compile.h"
 #include "judging/judging.h"
+#include "judging/time_limit.h"
 #include "package/package_check.h"
 
 namespace jury::package {
@@ -98,7 +99,10 @@ void check_rules(const Package& p, Faults& f, std::ostream& out);
 // The rules of a submission that apply to a case.
 std::vector<const Rule*> rules_for(const Package& p, const Program& s, const Case& c);
 
-// 6. The time limit against the bounds the submissions set; the verdicts against the matrix's.
+// 6. The time limit against the bounds the submissions set (the one rule of time_limit.h: the
+//    bound each case's rules set for a submission), and the verdicts against the matrix's.
+RuleBound case_bound(const Package& p, const Program& s, const Case& c);
+TimeLimitBounds limit_bounds(const Package& p);
 double effective_limit(const Package& p);
 void check_time_limit(const Package& p, Faults& f, std::ostream& out);
 // Accepted by one judging at a CPU time within ac_to_time_limit of the limit (where the matrix

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "judging/time_limit.h"
 #include "package/package.h"
 
 namespace jury::package {
@@ -16,94 +17,67 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bounds the judged submissions set on the time limit (package format, section 4).
-struct Bounds {
-  double ac = 0;  // the slowest run of a lower-bound case
-  std::string ac_from;
-  bool any_lower = false;
-  std::optional<double> tle;  // the fastest too-slow submission's slowest upper-bound case
-  std::string tle_from;
-};
-
-Bounds bounds(const Package& p) {
-  Bounds b;
-  const VerdictSet only_tle{Verdict::time_limit_exceeded};
-  for (std::size_t k = 0; k < p.judged.size(); ++k) {
-    const Program& s = *p.judged[k];
-    double slowest_upper = -1;
-    for (std::size_t i = 0; i < p.cases.size(); ++i) {
-      bool lower = false, upper = false, off = false;
-      for (const Rule* r : rules_for(p, s, p.cases[i])) {
-        if (r->use == "false") off = true;
-        if (r->use == "lower" || (r->use.empty() && r->permitted && !r->permitted->contains(Verdict::time_limit_exceeded)))
-          lower = true;
-        if (r->use == "upper" || (r->use.empty() && r->required && *r->required == only_tle)) upper = true;
-      }
-      if (off) continue;
-      const Run& c = p.results[k][i];
-      if (lower) {
-        b.any_lower = true;
-        if (c.verdict != Verdict::time_limit_exceeded && c.verdict != Verdict::judge_error && c.cpu_seconds > b.ac) {
-          b.ac = c.cpu_seconds;
-          b.ac_from = s.rel + " on " + p.cases[i].name;
-        }
-      }
-      // A run stopped at the cut counts as needing at least the cut.
-      if (upper) slowest_upper = std::max(slowest_upper, c.stopped ? std::max(c.cpu_seconds, p.policy().cut()) : c.cpu_seconds);
-    }
-    if (slowest_upper >= 0 && (!b.tle || slowest_upper < *b.tle)) {
-      b.tle = slowest_upper;
-      b.tle_from = s.rel;
-    }
-  }
-  return b;
-}
-
-double inferred_limit(const Package& p, const Bounds& b) {
-  const double need = b.ac * p.ac_to_time_limit;
-  const double steps = std::max(1.0, std::ceil(need / p.resolution - 1e-9));
-  return steps * p.resolution;
-}
-
 std::string secs(double s) { return fmt::format("{:.3f} s", s); }
 
 }  // namespace
 
+RuleBound case_bound(const Package& p, const Program& s, const Case& c) {
+  RuleBound b;
+  for (const Rule* r : rules_for(p, s, c)) {
+    const RuleBound x = bound_of(r->permitted, r->required, r->use);
+    b.lower = b.lower || x.lower;
+    b.upper = b.upper || x.upper;
+    b.excluded = b.excluded || x.excluded;
+  }
+  if (b.excluded) b.lower = b.upper = false;
+  return b;
+}
+
+TimeLimitBounds limit_bounds(const Package& p) {
+  std::vector<BoundRun> runs;
+  const double cut = p.policy().cut();
+  for (std::size_t k = 0; k < p.judged.size(); ++k) {
+    const Program& s = *p.judged[k];
+    for (std::size_t i = 0; i < p.cases.size(); ++i) {
+      const RuleBound b = case_bound(p, s, p.cases[i]);
+      const Run& r = p.results[k][i];
+      runs.push_back({s.rel, p.cases[i].name, b.lower, b.upper, r.verdict, r.cpu_seconds, r.stopped, cut});
+    }
+  }
+  return time_limit_bounds(runs, {p.ac_to_time_limit, p.time_limit_to_tle, p.resolution});
+}
+
 double effective_limit(const Package& p) {
   if (p.time_limit) return *p.time_limit;
-  return std::min(p.run_limit, inferred_limit(p, bounds(p)));
+  return std::min(p.run_limit, limit_bounds(p).rounded_lower());
 }
 
 void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
   if (p.judged.empty()) return;
-  const Bounds b = bounds(p);
+  const TimeLimitBounds b = limit_bounds(p);
   if (!b.any_lower) {
     f.add("submissions", "no submission bounds the time limit from below (an accepted one is needed)");
     return;
   }
-  const double lower = b.ac * p.ac_to_time_limit;
-  const double inferred = inferred_limit(p, b);
-  std::string line =
-      fmt::format("time limit: lower bound {} ({} x {}, {})", secs(lower), secs(b.ac), p.ac_to_time_limit, b.ac_from);
-  if (b.tle)
-    line += fmt::format(", upper bound {} ({} / {}, {})", secs(*b.tle / p.time_limit_to_tle), secs(*b.tle),
-                        p.time_limit_to_tle, b.tle_from);
+  const double lower = b.lower();
+  const double inferred = b.rounded_lower();
+  std::string line = "time limit: lower bound " + secs(lower);
+  if (b.slowest_lower)
+    line += fmt::format(" ({} x {}, {} on {})", secs(b.slowest_lower->seconds), p.ac_to_time_limit,
+                        b.slowest_lower->program, b.slowest_lower->test);
+  if (b.fastest_upper)
+    line += fmt::format(", upper bound {} ({} / {}, {})", secs(*b.upper()), secs(b.fastest_upper->seconds),
+                        p.time_limit_to_tle, b.fastest_upper->program);
   line += fmt::format("; inferred {}", secs(inferred));
   if (p.time_limit) line += fmt::format(", package {}", secs(*p.time_limit));
   out << line << "\n";
-  if (b.tle && inferred > *b.tle / p.time_limit_to_tle + 1e-9)
-    f.add("problem.yaml", fmt::format("no time limit fits: {} from below, {} from above", secs(lower),
-                                      secs(*b.tle / p.time_limit_to_tle)));
+  if (!b.inferred())
+    f.add("problem.yaml", fmt::format("no time limit fits: {} from below, {} from above", secs(lower), secs(*b.upper())));
   if (p.time_limit) {
     const double steps = *p.time_limit / p.resolution;
     if (std::abs(steps - std::round(steps)) > 1e-6)
       f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
-    if (*p.time_limit + 1e-9 < lower)
-      f.add("problem.yaml",
-            fmt::format("time_limit {} is below the lower bound {} ({})", secs(*p.time_limit), secs(lower), b.ac_from));
-    if (b.tle && *p.time_limit > *b.tle / p.time_limit_to_tle + 1e-9)
-      f.add("problem.yaml", fmt::format("time_limit {} is above the upper bound {} ({} needs {})", secs(*p.time_limit),
-                                        secs(*b.tle / p.time_limit_to_tle), b.tle_from, secs(*b.tle)));
+    for (const LimitFault& x : limit_faults(b, *p.time_limit)) f.add("problem.yaml", x.message);
   }
 }
 
