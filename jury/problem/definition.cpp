@@ -2,6 +2,7 @@
 // with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "problem/definition.h"
 
+#include "judging/default_validator.h"
 #include "problem/input_layout.h"
 #include "judging/languages.h"
 
@@ -28,6 +29,16 @@ const Bound* Definition::bound(const std::string& name) const {
   for (const auto& b : limits)
     if (b.name == name) return &b;
   return nullptr;
+}
+
+const Bound* Definition::protocol_bound() const {
+  for (const auto& b : limits)
+    if (b.protocol) return &b;
+  return nullptr;
+}
+
+bool Definition::declares_strategy(std::string_view name) const {
+  return std::find(stress_strategies.begin(), stress_strategies.end(), name) != stress_strategies.end();
 }
 
 const Expectation* Definition::expectation(const std::string& program) const {
@@ -221,9 +232,10 @@ class Loader {
     d.id = fs::absolute(file_).lexically_normal().parent_path().filename().string();
     if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
     keys(root, "", {"name", "package", "uuid", "type", "statement", "credits", "rights_owner", "license", "limits",
+                    "stress_strategies",
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
                     "output_validator", "programs", "tests", "stress", "divergences", "input",
-                    "invalid_inputs", "mutation"});
+                    "invalid_inputs", "mutation", "output_validator_args"});
     d.names = per_language(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -264,17 +276,21 @@ class Loader {
     if (const YAML::Node ov = root["output_validator"]) read_output_validator(ov, d);
     if (d.type == "interactive" && !d.output_validator)
       fail(root, "output_validator", "missing: an interactive problem names its interactor");
+    if (const YAML::Node args = root["output_validator_args"])
+      d.output_validator_args = validator_args(args, "output_validator_args", d);
     read_tests(need(root, "tests", ""), d);
     read_programs(need(root, "programs", ""), d);
     if (!d.expectation(d.reference))
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
     check_catches(root["tests"], d);
     if (const YAML::Node stress = root["stress"]) d.stress = calls(stress, "stress");
+    if (const YAML::Node st = root["stress_strategies"]) read_strategies(st, d);
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
     if (const YAML::Node in = root["input"])
       d.input = read_input_layout(in, d.limits, [this](const YAML::Node& at, const std::string& key, const std::string& why) {
         fail(at, key, why);
       });
+    check_protocol_bounds(root["limits"], d);
     if (const YAML::Node inv = root["invalid_inputs"]) read_invalid(inv, d);
     if (const YAML::Node m = root["mutation"]) read_mutation(m, d);
     if (d.type == "interactive") {
@@ -399,7 +415,8 @@ class Loader {
       const std::string key = "limits." + b.name;
       if (!is_name(b.name)) fail(kv.first, key, "'" + b.name + "' is not a lower-case name");
       if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with min, max and doc");
-      keys(kv.second, key, {"min", "max", "doc"});
+      keys(kv.second, key, {"min", "max", "doc", "protocol"});
+      if (const YAML::Node p = kv.second["protocol"]) b.protocol = flag(p, key + ".protocol");
       for (const char* side : {"min", "max"}) {
         const YAML::Node v = kv.second[side];
         if (!v) continue;
@@ -573,16 +590,48 @@ class Loader {
     }
     return e;
   }
-  Group group(const YAML::Node& list, const std::string& name, const std::string& key, bool may_be_empty,
+  // A group: its list of tests, or a map {tests: LIST, output_validator_args: [...]}.
+  static YAML::Node test_list(const YAML::Node& n) { return n.IsMap() ? n["tests"] : n; }
+  static std::string list_key(const YAML::Node& n, const std::string& key) { return n.IsMap() ? key + ".tests" : key; }
+  Group group(const YAML::Node& node, const std::string& name, const std::string& key, bool may_be_empty,
               const Definition& d) {
-    if (!list.IsSequence() && !(may_be_empty && list.IsNull())) fail(list, key, "is not a list of tests");
-    if (list.size() == 0 && !may_be_empty) fail(list, key, "has no test");
-    if (list.size() > 99) fail(list, key, "has more than 99 tests (test names hold two digits)");
     Group g;
     g.name = name;
+    if (node.IsMap()) {
+      keys(node, key, {"tests", "output_validator_args"});
+      if (!node["tests"] && !may_be_empty) fail(node, key + ".tests", "missing");
+      if (const YAML::Node args = node["output_validator_args"])
+        g.output_validator_args = validator_args(args, key + ".output_validator_args", d);
+    }
+    const YAML::Node list = test_list(node);
+    const std::string lkey = list_key(node, key);
+    if (!list.IsDefined() || (may_be_empty && list.IsNull())) return g;  // an empty sample
+    if (!list.IsSequence()) fail(list, lkey, "is not a list of tests");
+    if (list.size() == 0 && !may_be_empty) fail(list, lkey, "has no test");
+    if (list.size() > 99) fail(list, lkey, "has more than 99 tests (test names hold two digits)");
     for (std::size_t i = 0; i < list.size(); ++i)
-      g.tests.push_back(entry(list[i], key + "[" + std::to_string(i + 1) + "]", d, name == "sample"));
+      g.tests.push_back(entry(list[i], lkey + "[" + std::to_string(i + 1) + "]", d, name == "sample"));
     return g;
+  }
+  // The output validator's arguments: a list of words. For a problem judged by the default output
+  // validator they are its options, and every one must be one it takes.
+  std::vector<std::string> validator_args(const YAML::Node& n, const std::string& key, const Definition& d) {
+    if (!n.IsSequence()) fail(n, key, "is not a list of arguments ([float_tolerance, 1e-6])");
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      args.push_back(scalar(n[i], key + "[" + std::to_string(i + 1) + "]"));
+      if (args.back().empty()) fail(n[i], key + "[" + std::to_string(i + 1) + "]", "is empty");
+    }
+    if (!d.output_validator) {
+      try {
+        parse_default_validator_args(args);
+      } catch (const DefaultValidatorArgsError& e) {
+        const bool at_end = e.index >= n.size();
+        fail(at_end ? n : n[e.index], at_end ? key : key + "[" + std::to_string(e.index + 1) + "]",
+             std::string(e.what()) + " (the default output validator's options)");
+      }
+    }
+    return args;
   }
   void read_tests(const YAML::Node& map, Definition& d) {
     if (!map.IsMap()) fail(map, "tests", "is not a map with sample and groups");
@@ -608,8 +657,9 @@ class Loader {
             fail(list[i]["catches"], key + "[" + std::to_string(i + 1) + "].catches",
                  "'" + p + "' is not one of the programs");
     };
-    check(d.sample, tests["sample"], "tests.sample");
-    for (const auto& g : d.groups) check(g, tests["groups"][g.name], "tests.groups." + g.name);
+    check(d.sample, test_list(tests["sample"]), list_key(tests["sample"], "tests.sample"));
+    for (const auto& g : d.groups)
+      check(g, test_list(tests["groups"][g.name]), list_key(tests["groups"][g.name], "tests.groups." + g.name));
   }
   std::string name_field_of(const YAML::Node& n, const std::string& key) {
     const std::string s = scalar(n, key);
@@ -770,6 +820,47 @@ class Loader {
         domain.ranges.emplace_back(name, range);
       }
       d.divergences[program] = std::move(domain);
+    }
+  }
+
+  bool flag(const YAML::Node& n, const std::string& key) {
+    const std::string s = scalar(n, key);
+    if (s != "true" && s != "false") fail(n, key, "'" + s + "' is neither true nor false");
+    return s == "true";
+  }
+
+  // [NAME, ...]: the strategies the stress engine knows (stress.h).
+  void read_strategies(const YAML::Node& list, Definition& d) {
+    if (!list.IsSequence() || list.size() == 0) fail(list, "stress_strategies", "is not a list of strategies");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string key = "stress_strategies[" + std::to_string(i + 1) + "]";
+      const std::string s = scalar(list[i], key);
+      if (s != "prime_judge_adversary" && s != "prime_judge_sweep")
+        fail(list[i], key, "'" + s + "' is not a strategy (prime_judge_adversary, prime_judge_sweep)");
+      if (std::find(d.stress_strategies.begin(), d.stress_strategies.end(), s) != d.stress_strategies.end())
+        fail(list[i], key, "'" + s + "' is listed twice");
+      if (d.type != "interactive") fail(list[i], key, "the judge's strategies are for an interactive problem");
+      if (s == "prime_judge_sweep") {
+        const Bound* x = d.bound("x");
+        if (!x || !x->min || !x->min->value || !x->max || !x->max->value)
+          fail(list[i], key, "the sweep goes over the primes of the bound x, which needs an integer min and max");
+      }
+      d.stress_strategies.push_back(s);
+    }
+  }
+
+  // A protocol bound: an interactive problem's, with an integer max, on no line of the input.
+  void check_protocol_bounds(const YAML::Node& limits, const Definition& d) {
+    for (const Bound& b : d.limits) {
+      if (!b.protocol) continue;
+      const std::string key = "limits." + b.name + ".protocol";
+      const YAML::Node at = limits[b.name]["protocol"];
+      if (d.type != "interactive") fail(at, key, "only a dialogue has bounds of its own; this problem is batch");
+      if (!b.max || !b.max->value) fail(at, key, "a protocol bound needs an integer max, the interactor's limit");
+      if (d.input)
+        for (const LayoutLine& l : d.input->lines)
+          if (std::find(l.names.begin(), l.names.end(), b.name) != l.names.end())
+            fail(at, key, "'" + b.name + "' is on a line of the input: it is not a bound of the dialogue alone");
     }
   }
 

@@ -33,6 +33,10 @@ struct Bound {
   std::string name;
   std::optional<BoundEnd> min, max;
   std::string doc;
+  // A bound of the dialogue, not of the test file (questions asked): no validator can reach it,
+  // the interactor counts it (FEEDBACK_DIR/counts.txt, a line "NAME VALUE") and the matrix
+  // reports it from those counts. `protocol: true` in the definition; interactive problems only.
+  bool protocol = false;
 };
 
 // GENERATOR key=value ...
@@ -59,6 +63,9 @@ struct TestEntry {
 struct Group {
   std::string name;  // "sample" for the sample group
   std::vector<TestEntry> tests;
+  // The group's own output validator arguments, in place of the problem's; written
+  // `GROUP: {tests: [...], output_validator_args: [...]}` (a group may also be its bare list).
+  std::optional<std::vector<std::string>> output_validator_args = std::nullopt;
 };
 
 struct Expectation {
@@ -169,16 +176,26 @@ struct Definition {
   long output_mib = 8;  // the output a run may write
   std::string reference, validator, generator;
   std::optional<OutputValidator> output_validator;
+  // The output validator's arguments of every test whose group gives none (the package's
+  // output_validator_args); without an output validator, the default one's options. A test's
+  // own: output_validator_args() in judging/programs.h.
+  std::vector<std::string> output_validator_args;
   std::vector<std::pair<std::string, Expectation>> programs;  // in the file's order
   Group sample;
   std::vector<Group> groups;  // the secret groups, in the file's order
   std::vector<Call> stress;   // generator calls for random small tests (stress replaces seed=)
+  // Stress strategies of the problem's own beyond the generic rounds of `stress:` calls
+  // (`stress_strategies:`): prime_judge_adversary, prime_judge_sweep (stress.h).
+  std::vector<std::string> stress_strategies;
   std::map<std::string, Domain> divergences;  // program -> where it agrees with the reference
   std::optional<InputLayout> input;           // the test file's layout, when declared
   std::vector<InvalidInputFile> invalid_inputs;  // hand-made invalid inputs
   MutationGoal mutation;                         // the score floor, the programs that dispatch
 
   const Bound* bound(const std::string& name) const;
+  // The bound the interactor counts (the first protocol bound), or nothing.
+  const Bound* protocol_bound() const;
+  bool declares_strategy(std::string_view name) const;
   const Expectation* expectation(const std::string& program) const;
   // "sample" (when it has tests) and the secret groups, in order.
   std::vector<std::string> group_names() const;
