@@ -58,6 +58,8 @@ std::string section(const std::string& out, const std::string& from) {
 }
 
 TEST(Stress, AFixedSeedFindsTheSameShrunkCounterexampleTwice) {
+  if (ck::testing::kSanitized)
+    GTEST_SKIP() << "every run is judged under the problem's memory limit, too small for the sanitizers";
   const std::vector<std::string> args{"stress", "--problem", "pair_split", "--hunt", "pair_split_sorted", "--seed", "7",
                                       "--count", "20"};
   const ck::RunResult a = jury(args), b = jury(args);
@@ -70,6 +72,8 @@ TEST(Stress, AFixedSeedFindsTheSameShrunkCounterexampleTwice) {
 }
 
 TEST(Stress, AgreeingModeFindsNothingOutsideTheDeclaredDivergences) {
+  if (ck::testing::kSanitized)
+    GTEST_SKIP() << "every run is judged under the problem's memory limit, too small for the sanitizers";
   const ck::RunResult r = jury({"stress", "--problem", "pair_split", "--seed", "3", "--count", "30"});
   EXPECT_EQ(r.status.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("no difference outside the declared divergences"), std::string::npos) << r.out;
@@ -117,6 +121,8 @@ TEST(Stress, BadRequestsEndWithOneLine) {
 // tiny's stress rounds (n <= 4) never show tiny_wrong's fault, which needs n = 8: the group big's
 // call at a fresh seed does. The reference under another name differs nowhere.
 TEST(TellApart, TakesTheGroupsShapesAtFreshSeedsBesideTheSmallRounds) {
+  if (ck::testing::kSanitized)
+    GTEST_SKIP() << "every run is judged under the problem's memory limit, too small for the sanitizers";
   const fs::path dir = fs::temp_directory_path() / ("jury_tell_apart_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "tiny");
@@ -144,6 +150,8 @@ TEST(TellApart, TakesTheGroupsShapesAtFreshSeedsBesideTheSmallRounds) {
 // The hidden prime's strategies: the adversary, then the sweep from the bottom and across the
 // range up to its top, with each input's question counts beside the baseline's.
 TEST(TellApart, SweepsTheHiddenPrimesWholeRangeWithTheCounts) {
+  if (ck::testing::kSanitized)
+    GTEST_SKIP() << "every run is judged under the problem's memory limit, too small for the sanitizers";
   const jury::Definition def = jury::load_definition(ck::testing::source_dir() / "prime_guess" / "problem.yaml");
   const fs::path out = fs::temp_directory_path() / ("jury_tell_apart_prime_" + std::to_string(::getpid()));
   const jury::Places places{CK_BIN_DIR, ck::testing::source_dir(), out};
