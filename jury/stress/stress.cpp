@@ -520,7 +520,8 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
 // The hidden prime's judge (prime_judge): its adversary, then its sweep over pieces of the
 // primes, half of them growing from the bottom of the range (where the small moduli's
 // interplay is), the other half spread over it (the top first, then the middle, the quarters,
-// the eighths, ...), each about kPiecePrimes primes, while the budget lasts. The pieces are
+// the eighths, ...), each about kPiecePrimes primes, while the budget lasts (the first bottom
+// piece and the top one in any case). The pieces are
 // the same from run to run, so the reference's and the baseline's sweeps of a piece are made
 // once per memo.
 std::optional<Distinction> StressEngine::strategies(const Subject& s, const TellApartRequest& request,
@@ -671,7 +672,8 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
   };
   tried.push_back("its sweep");
   const std::size_t sweep_at = tried.size() - 1;
-  while (since(start) < seconds) {
+  // The bottom piece and the top one whatever the budget: the two ends are never left out.
+  while (swept.size() < 2 || since(start) < seconds) {
     std::optional<std::pair<long long, long long>> piece;
     bool spread_piece = false;
     if (from_bottom) {
