@@ -94,24 +94,29 @@ PassOutcome check_output(const Judge& judge, const fs::path& in, const fs::path&
   return out;
 }
 
-PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& in,
-                       const fs::path& ans, const RunRequest& request, double wall, const Feedback* feedback) {
+// A batch pass: the program on `input` (the test's, or a later pass's nextpass.in), its output
+// checked against the test `in` and `ans`.
+PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& input,
+                       const fs::path& in, const fs::path& ans, const RunRequest& request, double wall,
+                       const Feedback* feedback) {
   const RunPolicy& p = judge.policy;
   ck::RunOptions o = program_options(p, request, wall);
   const std::size_t output_limit = static_cast<std::size_t>(p.output_mib) << 20;
   o.output_limit = output_limit + (std::size_t{1} << 16);  // stderr may add a little
   const double judge_delay_before = ck::thread_run_delay_seconds();
-  const ck::RunResult r = ck::run(program_argv(program, request), read_file(in), o);
+  const ck::RunResult r = ck::run(program_argv(program, request), read_file(input), o);
   const double judge_delay_after = ck::thread_run_delay_seconds();
   Run run;
   run.cpu_seconds = r.status.cpu_seconds();
   run.wall_seconds = r.status.wall_seconds > 0 ? r.status.wall_seconds : r.wall_seconds;
   run.memory_kib = r.status.peak_rss_kib;
   run.stopped = r.timed_out || ended_by_cpu_limit(p, r.status);
-  // What held the program up: its own wait for a CPU, and ours (we feed its input).
-  run.held_seconds = r.status.delay_seconds < 0 || judge_delay_before < 0 || judge_delay_after < 0
+  // What held the program up: its own wait for a CPU (every thread's at the stop: a program may
+  // work on another thread than its main one), and ours (we feed its input).
+  const double own = std::max(r.status.delay_seconds, r.stop_delay_seconds);
+  run.held_seconds = own < 0 || judge_delay_before < 0 || judge_delay_after < 0
                          ? -1
-                         : r.status.delay_seconds + (judge_delay_after - judge_delay_before);
+                         : own + (judge_delay_after - judge_delay_before);
   if (request.keep_output) run.output = r.out;
   // The answer check's verdict and what the validator left, with the program's figures.
   const auto finish = [&](PassOutcome out) {
@@ -177,7 +182,7 @@ Run judge_run(const Judge& judge, std::span<const std::string> program, const fs
   const Feedback* fb = feedback ? &*feedback : nullptr;
   const auto once = [&](const fs::path& input, double wall) {
     return judge.interactive ? dialogue_pass(judge, program, input, ans, request, wall, *fb)
-                             : batch_pass(judge, program, input, ans, request, wall, fb);
+                             : batch_pass(judge, program, input, in, ans, request, wall, fb);
   };
   const std::string tool = (judge.interactive ? "interactor " : "output validator ") + validator_name(judge);
   const int limit = judge.multi_pass ? std::max(1, judge.validation_passes) : 1;
