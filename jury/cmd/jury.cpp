@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   jury::add_report_command(app);
   jury::add_mutate_command(app);
   jury::add_keep_command(app);
+  jury::add_upgrade_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,39 +1,27 @@
 // The package check: its steps in order (package.h has one per step), and the three it runs
-// itself: compiling every program, validating every test, judging every submission.
+// itself: building every program, validating every test, judging every submission (in two
+// rounds when the package states no time limit), then the summary of what was not judged.
 #include "package/package_check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 
 #include <fmt/format.h>
 
+#include "base/command.h"
 #include "base/files.h"
-#include "package/package.h"
 #include "base/parallel.h"
-#include "process.h"
 #include "base/progress.h"
+#include "judging/compile.h"
+#include "package/package.h"
+#include "package/package_build.h"
+#include "process.h"
 
 namespace jury {
 namespace fs = std::filesystem;
 
 namespace package {
-
-void Faults::add(const std::string& rel, const std::string& what) {
-  std::lock_guard lock(mutex_);
-  faults_.push_back((rel.empty() ? root_ : root_ + "/" + rel) + ": " + what);
-  err_ << faults_.back() << '\n';
-}
-
-void Faults::add_outside(const std::string& file, const std::string& what) {
-  std::lock_guard lock(mutex_);
-  faults_.push_back(file + ": " + what);
-  err_ << faults_.back() << '\n';
-}
-
-std::size_t Faults::count() const {
-  std::lock_guard lock(mutex_);
-  return faults_.size();
-}
 
 RunPolicy Package::policy() const {
   RunPolicy r;
@@ -52,51 +40,110 @@ std::string code(const Run& r, double tl) {
 
 namespace {
 
-// ---- 2. compiling ----
-void compile(Program& p, const CheckOptions& o, const fs::path& work, Faults& f) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(p.entry)) {
-    for (const auto& e : fs::directory_iterator(p.entry))
-      if (e.is_regular_file()) files.push_back(e.path());
-  } else {
-    files.push_back(p.entry);
-  }
-  p.compiled = compile_sources(files, o.cache.empty() ? work / "bin" : o.cache, work);
-  if (!p.compiled.ok) f.add(p.rel, "does not compile with " + std::string(kCompileCommand) + ": " + p.compiled.error);
-}
+// The limit a package without one is first judged under, while its lower bound is found.
+constexpr double kFirstRoundLimit = 10.0;
 
-void compile_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
-  std::vector<Program*> all;
-  for (Program& v : p.validators) all.push_back(&v);
-  if (p.output_validator) all.push_back(&*p.output_validator);
-  for (Program& s : p.submissions) all.push_back(&s);
-  Progress bar("compiled", all.size());
+bool legacy(Format f) { return f == Format::legacy || f == Format::legacy_icpc; }
+
+// A run's working folder holding the case's files (a fresh copy per run: a program may write
+// there); none when the case has none.
+class CaseFolder {
+ public:
+  CaseFolder(const Case& c, const fs::path& work) {
+    if (c.files.empty()) return;
+    static std::atomic<unsigned long> counter{0};
+    dir_ = work / ("case-" + std::to_string(counter++));
+    fs::create_directories(dir_);
+    fs::copy(c.files, dir_, fs::copy_options::recursive);
+  }
+  ~CaseFolder() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  CaseFolder(const CaseFolder&) = delete;
+  CaseFolder& operator=(const CaseFolder&) = delete;
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+// ---- 2. building ----
+void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
+  struct Item {
+    Program* program;
+    ProgramKind kind;
+  };
+  std::vector<Item> all;
+  for (Program& v : p.validators) all.push_back({&v, ProgramKind::input_validator});
+  for (Program& v : p.output_validators) all.push_back({&v, ProgramKind::output_validator});
+  for (Program& s : p.submissions) all.push_back({&s, ProgramKind::submission});
+  const BuildPlace place{o.cache, work, p.constants};
+  Progress bar("built", all.size());
   parallel(all.size(), o.jobs, [&](std::size_t i, int) {
-    compile(*all[i], o, work, f);
+    build_program(*all[i].program, all[i].kind, place);
     bar.step();
   });
   bar.finish();
-  const auto cached = std::count_if(all.begin(), all.end(), [&](const Program* x) { return x->compiled.cached && !o.cache.empty(); });
-  const auto ok = std::count_if(all.begin(), all.end(), [](const Program* x) { return x->compiled.ok; });
-  out << fmt::format("compiled with {}: {} of {} programs ({} from the cache)\n", kCompileCommand, ok, all.size(), cached);
+  std::map<std::string, std::vector<std::string>> unbuilt;  // a language's submissions not built, with why
+  std::map<std::string, std::string> why;
+  std::size_t ok = 0, cached = 0;
+  for (const Item& it : all) {
+    const Program& x = *it.program;
+    const Build& b = x.build;
+    ok += b.ok();
+    cached += b.cached;
+    if (b.ok()) continue;
+    const bool broken = b.status == Build::Status::compile_error || b.status == Build::Status::unknown_language;
+    if (it.kind == ProgramKind::submission) {
+      if (broken) {
+        f.add(x.rel, b.message);
+      } else {
+        unbuilt[b.language].push_back(x.rel);
+        why[b.language] = b.message;
+      }
+    } else if (broken) {
+      f.tool(x.rel, b.message);
+    } else {
+      f.not_judged(b.status == Build::Status::toolchain_missing ? "language not installed" : "language not built here",
+                   fmt::format("{} not run: {}", x.rel, b.message));
+    }
+  }
+  for (const auto& [language, rels] : unbuilt) {
+    std::string names;
+    for (std::size_t i = 0; i < rels.size() && i < 3; ++i) names += (i ? ", " : "") + rels[i];
+    if (rels.size() > 3) names += ", ...";
+    f.not_judged("language not built here",
+                 fmt::format("{} {} submission{} not judged ({}): {}", rels.size(), language, rels.size() == 1 ? "" : "s",
+                             names, why[language]));
+  }
+  out << fmt::format("built: {} of {} programs ({} from the cache)\n", ok, all.size(), cached);
 }
 
 // ---- 3. input validation ----
-std::vector<std::string> args_for(const Package& p, const Program& v, const Case& c) {
-  for (const std::string& g : {c.group, std::string()}) {
-    const auto it = p.validator_args.find(g);
-    if (it == p.validator_args.end()) continue;
-    if (const auto a = it->second.find(v.name); a != it->second.end()) return a->second;
-    if (const auto a = it->second.find(""); a != it->second.end()) return a->second;
+
+// The arguments of one validator on one case: the case's input validator arguments (by its name,
+// else those for every validator), then (the draft and 2025-09) the case's own arguments.
+std::vector<std::string> validator_args(const Package& p, const Program& v, const Case& c) {
+  std::vector<std::string> out;
+  const auto& m = c.args.input_validator;
+  if (const auto it = m.find(v.name); it != m.end()) {
+    out = it->second;
+  } else if (const auto all = m.find(""); all != m.end()) {
+    out = all->second;
   }
-  return {};
+  if (!legacy(p.format)) out.insert(out.end(), c.args.program.begin(), c.args.program.end());
+  return out;
 }
 
-void validate_all(const Package& p, const CheckOptions& o, Faults& f, std::ostream& out) {
+void validate_all(const Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
   std::vector<const Program*> vs;
   for (const Program& v : p.validators)
-    if (v.compiled.ok) vs.push_back(&v);
-  if (vs.empty()) return;
+    if (v.build.ok()) vs.push_back(&v);
+  if (vs.empty()) {
+    if (!p.validators.empty()) f.not_judged("input validation", "no input validator could run: the test data is not validated");
+    return;
+  }
   std::vector<const Case*> all;
   for (const Case& c : p.cases) all.push_back(&c);
   for (const Case& c : p.invalid) all.push_back(&c);
@@ -106,20 +153,25 @@ void validate_all(const Package& p, const CheckOptions& o, Faults& f, std::ostre
   parallel(codes.size(), o.jobs, [&](std::size_t i, int cpu) {
     const Program& v = *vs[i % vs.size()];
     const Case& c = *all[i / vs.size()];
-    std::vector<std::string> argv{v.compiled.binary.string()};
-    for (const std::string& a : args_for(p, v, c)) argv.push_back(a);
+    std::vector<std::string> argv = v.build.argv;
+    for (const std::string& a : validator_args(p, v, c)) argv.push_back(a);
+    const CaseFolder folder(c, work);
     ck::RunOptions ro;
     ro.timeout = std::chrono::milliseconds(static_cast<long>(p.validation_time * 1000));
     ro.memory_limit_bytes = p.validation_memory_mib << 20;
     ro.cpu = cpu;
+    ro.env = judged_environment();
+    ro.cwd = !folder.dir().empty() ? folder.dir() : v.build.workdir;
     const ck::RunResult r = ck::run(argv, read_file(c.in), ro);
-    codes[i] = r.status.exited ? r.status.code : -1;
+    codes[i] = r.status.exited && !r.timed_out ? r.status.code : -1;
     lines[i] = r.timed_out ? fmt::format("did not end within {}", seconds_text(p.validation_time)) : r.status.describe();
     if (const std::string l = last_line(r.err); !l.empty()) lines[i] += ": " + l;
     bar.step();
   });
   bar.finish();
-  std::map<const Program*, int> odd;  // validators with exit codes other than 42 and 43
+  // The format: 42 is valid, any other end is not. An end other than 43 is said once per
+  // validator, as a note: a validator that fails looks like one that rejects.
+  std::map<const Program*, std::pair<std::size_t, std::string>> odd;
   std::size_t valid = 0, rejected = 0;
   for (std::size_t k = 0; k < all.size(); ++k) {
     const Case& c = *all[k];
@@ -127,58 +179,173 @@ void validate_all(const Package& p, const CheckOptions& o, Faults& f, std::ostre
     bool all_42 = true;
     for (std::size_t j = 0; j < vs.size(); ++j) {
       const std::size_t i = k * vs.size() + j;
-      if (codes[i] != 42 && codes[i] != 43) {
-        if (odd[vs[j]]++ == 0) f.add(vs[j]->rel, lines[i] + " on " + p.rel(c.in) + " (a validator exits with 42 or 43)");
-        all_42 = false;
-        continue;
-      }
-      if (codes[i] != 42) all_42 = false;
-      if (!invalid && codes[i] != 42) f.add(p.rel(c.in), "rejected by " + vs[j]->rel + " (" + lines[i] + ")");
+      if (codes[i] == 42) continue;
+      all_42 = false;
+      if (codes[i] != 43 && odd[vs[j]].first++ == 0) odd[vs[j]].second = lines[i] + " on " + p.rel(c.in);
+      if (!invalid) f.add(p.rel(c.in), "rejected by " + vs[j]->rel + " (" + lines[i] + ")");
     }
     if (invalid && all_42) f.add(p.rel(c.in), "an invalid input that every input validator accepts (exit 42)");
-    (invalid ? rejected : valid) += invalid ? !all_42 : all_42;
+    if (invalid) {
+      rejected += !all_42;
+    } else {
+      valid += all_42;
+    }
   }
   for (const auto& [v, n] : odd)
-    if (n > 1) f.add(v->rel, fmt::format("exits with a code other than 42 or 43 on {} test files in all", n));
+    f.note(fmt::format("{} ends other than with 42 or 43 on {} file{} ({} first): the format counts that as not valid",
+                       v->rel, n.first, n.first == 1 ? "" : "s", n.second));
   out << fmt::format("validated: {} of {} tests valid (42), {} of {} invalid inputs rejected\n", valid, p.cases.size(),
                      rejected, p.invalid.size());
 }
 
 // ---- 4. judging ----
-void judge_all(Package& p, const CheckOptions& o, const fs::path& work) {
+
+// A judge error of an output validator: said once for it, with its first test and status.
+struct JudgeErrors {
+  std::mutex mutex;
+  std::map<std::string, std::pair<std::size_t, std::string>> by_validator;  // rel -> (runs, first)
+  void add(const std::string& validator, const std::string& what) {
+    std::lock_guard lock(mutex);
+    auto& e = by_validator[validator];
+    if (e.first++ == 0) e.second = what;
+  }
+};
+
+void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
   std::vector<const Program*> subs;
   for (const Program& s : p.submissions)
-    if (s.compiled.ok) subs.push_back(&s);
+    if (s.build.ok()) subs.push_back(&s);
   if (subs.empty() || p.cases.empty()) return;
-  if (p.interactive && (!p.output_validator || !p.output_validator->compiled.ok)) return;
-  p.run_limit = p.time_limit ? *p.time_limit : 10.0;
-  Judge judge;
-  judge.policy = p.policy();
-  judge.interactive = p.interactive;
-  if (p.output_validator && p.output_validator->compiled.ok)
-    judge.output_validator = {p.output_validator->compiled.binary.string()};
-  judge.scratch = work / "feedback";
-  p.results.assign(subs.size(), std::vector<Run>(p.cases.size()));
+  // What judging depends on: the output validators (every one, built), never another comparison.
+  if (p.custom_output || p.interactive) {
+    if (p.output_validators.empty()) {
+      f.not_judged("judging stopped", "no submission judged: the problem is judged by an output validator and the "
+                                      "package has none that can run");
+      return;
+    }
+    for (const Program& v : p.output_validators)
+      if (!v.build.ok()) {
+        f.not_judged("judging stopped", fmt::format("no submission judged: the output validator {} is not built ({})",
+                                                    v.rel, v.build.message));
+        return;
+      }
+  }
+  if (p.multi_pass) {
+    f.not_judged("format feature not supported",
+                 "multi-pass validation (nextpass.in, up to validation_passes passes): the judging core runs one pass, so "
+                 "no submission is judged");
+    return;
+  }
+  std::vector<Judge> judges;  // one per output validator; one with none for the default output validator
+  for (const Program* v : [&] {
+         std::vector<const Program*> vs;
+         for (const Program& x : p.output_validators) vs.push_back(&x);
+         if (vs.empty()) vs.push_back(nullptr);
+         return vs;
+       }()) {
+    Judge j;
+    j.interactive = p.interactive;
+    if (v) j.output_validator = v->build.argv;
+    j.scratch = work / "feedback";
+    judges.push_back(std::move(j));
+  }
   p.judged = subs;
-  Progress bar("runs", subs.size() * p.cases.size());
-  parallel(subs.size() * p.cases.size(), o.jobs, [&](std::size_t i, int cpu) {
-    const Program& s = *subs[i / p.cases.size()];
-    const Case& c = p.cases[i % p.cases.size()];
-    const std::vector<std::string> argv{s.compiled.binary.string()};
+  p.results.assign(subs.size(), std::vector<Run>(p.cases.size()));
+  JudgeErrors errors;
+  const auto run_one = [&](std::size_t k, std::size_t i, int cpu, double limit) {
+    const Program& s = *subs[k];
+    const Case& c = p.cases[i];
     RunRequest request;
     request.cpu = cpu;
-    Run r = judge_run(judge, argv, c.in, c.ans, request);
+    request.validator_args = p.validator_flags;
+    request.validator_args.insert(request.validator_args.end(), c.args.output_validator.begin(), c.args.output_validator.end());
+    if (!legacy(p.format)) request.program_args = c.args.program;
+    const CaseFolder folder(c, work);
+    request.workdir = !folder.dir().empty() ? folder.dir() : s.build.workdir;
+    Run r;
+    for (std::size_t v = 0; v < judges.size(); ++v) {
+      Judge judge = judges[v];
+      judge.policy = p.policy();
+      judge.policy.time_limit = limit;
+      r = judge_run(judge, s.build.argv, c.in, c.ans, request);
+      if (r.verdict == Verdict::judge_error)
+        errors.add(p.output_validators.empty() ? "" : p.output_validators[v].rel,
+                   fmt::format("{} on {} with {}", r.detail, c.name, s.rel));
+      // Legacy's several output validators: each must accept; the first that does not decides.
+      if (r.verdict != Verdict::accepted) break;
+    }
     // The slowest accepted runs bound the time limit: a run near it is timed again, and the
     // median of five stands, so that one run slowed by the machine's load does not decide.
-    if (r.verdict == Verdict::accepted && r.cpu_seconds * p.ac_to_time_limit > 0.5 * p.run_limit) {
-      Timing t = time_runs(judge, argv, c.in, c.ans, 4, cpu);
+    if (r.verdict == Verdict::accepted && r.cpu_seconds * p.ac_to_time_limit > 0.5 * limit) {
+      Judge judge = judges.front();
+      judge.policy = p.policy();
+      judge.policy.time_limit = limit;
+      Timing t = time_runs(judge, s.build.argv, c.in, c.ans, 4, cpu);
       t.runs.push_back(r.cpu_seconds);
       r.cpu_seconds = median(t.runs);
     }
-    p.results[i / p.cases.size()][i % p.cases.size()] = std::move(r);
-    bar.step();
-  });
-  bar.finish();
+    p.results[k][i] = std::move(r);
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> first, rest;
+  for (std::size_t k = 0; k < subs.size(); ++k)
+    for (std::size_t i = 0; i < p.cases.size(); ++i)
+      (!p.time_limit && case_bound(p, *subs[k], p.cases[i]).lower ? first : rest).push_back({k, i});
+  const auto round = [&](const std::vector<std::pair<std::size_t, std::size_t>>& pairs, double limit, const std::string& label) {
+    Progress bar(label, pairs.size());
+    parallel(pairs.size(), o.jobs, [&](std::size_t n, int cpu) {
+      run_one(pairs[n].first, pairs[n].second, cpu, limit);
+      bar.step();
+    });
+    bar.finish();
+  };
+  if (p.time_limit) {
+    p.run_limit = *p.time_limit;
+    round(rest, p.run_limit, "runs");
+  } else {
+    // No stated limit: the runs that bound it from below first (under a first-round limit), the
+    // limit inferred from them, the rest under it.
+    p.run_limit = kFirstRoundLimit;
+    round(first, kFirstRoundLimit, "runs bounding the time limit");
+    const double inferred = std::min(kFirstRoundLimit, limit_bounds(p).rounded_lower());
+    out << fmt::format("time limit inferred from {} runs of the lower-bound submissions: {}; the other {} runs are made "
+                       "under it\n",
+                       first.size(), seconds_text(inferred), rest.size());
+    p.run_limit = inferred;
+    round(rest, inferred, "runs under the inferred limit");
+  }
+  for (const auto& [validator, e] : errors.by_validator)
+    f.tool(validator, fmt::format("judge error: {}{}; those runs judge no submission", e.second,
+                                  e.first > 1 ? fmt::format(" ({} runs in all)", e.first) : ""));
+}
+
+void summary(const Package& p, const Faults& f, bool allow_incomplete, std::ostream& out, int& status) {
+  for (const std::string& n : f.notes()) out << "note: " << n << "\n";
+  const auto skipped = f.skipped();
+  std::size_t not_judged = 0;
+  if (!skipped.empty()) {
+    out << "not judged" << (allow_incomplete ? " (--allow-incomplete)" : " (the check is incomplete)") << ":\n";
+    for (const auto& [kind, lines] : skipped) {
+      out << "  " << kind << ":\n";
+      for (const std::string& l : lines) out << "    " << l << "\n";
+      not_judged += lines.size();
+    }
+  }
+  const std::string name = p.name.empty() ? f.root() : p.name;
+  if (f.count() > 0) {
+    status = f.tool_count() > 0 ? kExitTool : kExitCheckFailed;
+    out << fmt::format("package {}: check FAILED, {} fault{}", name, f.count(), f.count() == 1 ? "" : "s");
+    if (f.tool_count() > 0) out << fmt::format(" ({} of a tool of the package)", f.tool_count());
+    if (not_judged > 0) out << fmt::format("; {} thing{} not judged", not_judged, not_judged == 1 ? "" : "s");
+    out << "\n";
+  } else if (not_judged > 0 && !allow_incomplete) {
+    status = kExitIncomplete;
+    out << fmt::format("package {}: check INCOMPLETE: no fault in what was judged, {} thing{} not judged (above)\n", name,
+                       not_judged, not_judged == 1 ? "" : "s");
+  } else {
+    status = 0;
+    out << "package " << name << ": check passed" << (not_judged > 0 ? fmt::format(", {} things not judged", not_judged) : "")
+        << "\n";
+  }
 }
 
 }  // namespace
@@ -191,21 +358,18 @@ int check_package(const CheckOptions& options, std::ostream& out, std::ostream& 
   package::Package p;
   const TempDir work("ck-package");
   if (package::read_package(options, work.path(), p, faults)) {
+    out << fmt::format("package {}: read as {} ({})\n", p.name, package::format_name(p.format), p.format_why);
     package::read_rules(p, faults);
-    package::compile_all(p, options, work.path(), faults, out);
-    package::validate_all(p, options, faults, out);
-    package::judge_all(p, options, work.path());
+    package::build_all(p, options, work.path(), faults, out);
+    package::validate_all(p, options, work.path(), faults, out);
+    package::judge_all(p, options, work.path(), faults, out);
     package::check_rules(p, faults, out);
     package::check_time_limit(p, faults, out);
     if (options.matrix) package::compare_matrix(p, *options.matrix, options.matrix_problem, faults, out);
   }
-  if (faults.count() == 0) {
-    out << "package " << p.name << ": check passed\n";
-    return 0;
-  }
-  out << "package " << (p.name.empty() ? shown : p.name) << ": check FAILED, " << faults.count()
-      << (faults.count() == 1 ? " fault" : " faults") << "\n";
-  return 1;
+  int status = 0;
+  package::summary(p, faults, options.allow_incomplete, out, status);
+  return status;
 }
 
 }  // namespace jury
