@@ -1,95 +1,39 @@
+// C++ sources from a list of files, through the builder.
 #include "judging/compile.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <sstream>
-#include <stdexcept>
-#include <vector>
 
 #include "base/files.h"
-#include "process.h"
-#include "base/sha256.h"
+#include "judging/build.h"
+#include "judging/languages.h"
 
 namespace fs = std::filesystem;
 
 namespace jury {
-namespace {
-
-std::string first_error_line(const std::string& err) {
-  std::istringstream in(err);
-  std::string line, last;
-  while (std::getline(in, line)) {
-    if (line.find("error") != std::string::npos) return line.substr(0, 300);
-    if (!line.empty()) last = line;
-  }
-  return last.substr(0, 300);
-}
-
-std::string unique_suffix() {
-  static std::atomic<unsigned long> counter{0};
-  return std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-}  // namespace
 
 bool is_cpp_source(const fs::path& p) {
-  const std::string e = p.extension().string();
-  return e == ".cpp" || e == ".cc" || e == ".cxx" || e == ".c++";
+  const Language* l = language_by_extension(p.extension().string());
+  return l && l->code == "cpp";
 }
 
 Compiled compile_sources(std::span<const fs::path> files, const fs::path& cache, const fs::path& work) {
-  std::vector<fs::path> sorted(files.begin(), files.end());
-  std::sort(sorted.begin(), sorted.end(), [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
-  std::string key = std::string(kCompileCommand) + "\n";
-  std::vector<std::pair<std::string, std::string>> contents;
-  for (const fs::path& f : sorted) {
-    contents.emplace_back(f.filename().string(), read_file(f));
-    key += contents.back().first + '\0' + contents.back().second + '\0';
-  }
-  const std::string hash = sha256_hex(key);
-  Compiled c;
+  static std::atomic<unsigned long> counter{0};
+  const fs::path dir = work / ("src-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)) / "program";
+  fs::create_directories(dir);
+  for (const fs::path& f : files) write_file(dir / f.filename(), read_file(f));
+  BuildContext ctx;
+  ctx.cache = cache;
+  ctx.work = work;
+  const Built b = build_program({.path = dir, .language = "cpp"}, ctx);
   std::error_code ec;
-  if (!cache.empty() && fs::exists(cache / hash, ec)) {
-    c.ok = c.cached = true;
-    c.binary = cache / hash;
-    return c;
-  }
-  const fs::path src = work / ("src-" + unique_suffix());
-  fs::create_directories(src);
-  std::vector<std::string> argv{"g++", "-O2", "-std=gnu++20"};
-  for (const auto& [name, bytes] : contents) {
-    write_file(src / name, bytes);
-    if (is_cpp_source(name)) argv.push_back((src / name).string());
-  }
-  const fs::path out = work / ("bin-" + hash + "-" + unique_suffix());
-  argv.insert(argv.end(), {"-o", out.string()});
-  ck::RunOptions o;
-  o.timeout = std::chrono::seconds(300);
-  const ck::RunResult r = ck::run(argv, "", o);
-  fs::remove_all(src, ec);
-  if (!r.status.success()) {
-    c.error = r.timed_out ? "the compiler did not end within 300 s" : first_error_line(r.err);
-    fs::remove(out, ec);
-    return c;
-  }
-  c.ok = true;
-  if (cache.empty()) {
-    c.binary = out;
-    return c;
-  }
-  fs::create_directories(cache, ec);
-  const fs::path tmp = cache / (hash + ".tmp" + unique_suffix());
-  fs::copy_file(out, tmp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(tmp, cache / hash, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    c.binary = out;  // the cache cannot be written: the binary stays in the work folder
-    return c;
-  }
-  fs::remove(out, ec);
-  c.binary = cache / hash;
+  if (!cache.empty()) fs::remove_all(dir.parent_path(), ec);
+  Compiled c;
+  c.ok = b.ok();
+  c.cached = b.cached;
+  if (c.ok) c.binary = b.argv.front();
+  else c.error = b.message;
   return c;
 }
 

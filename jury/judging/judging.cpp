@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "judging/default_validator.h"
 #include "process.h"
 #include "refuse.h"
 
@@ -49,44 +49,7 @@ double median(std::vector<double> v) {
 }
 
 std::optional<std::string> token_difference(std::string_view output, std::string_view answer) {
-  struct Tokens {
-    std::string_view s;
-    std::size_t at = 0;
-    long line = 1;
-    // The next token and the line it is on, or an empty view at the end.
-    std::string_view next() {
-      while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) {
-        if (s[at] == '\n') ++line;
-        ++at;
-      }
-      const std::size_t from = at;
-      while (at < s.size() && !std::isspace(static_cast<unsigned char>(s[at]))) ++at;
-      return s.substr(from, at - from);
-    }
-  };
-  const auto shown = [](std::string_view t) {
-    std::string s;
-    for (char c : t.substr(0, 40)) s += static_cast<unsigned char>(c) < 0x20 || c == '"' ? '?' : c;
-    if (t.size() > 40) s += "...";
-    return "\"" + s + "\"";
-  };
-  const auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-  };
-  Tokens out{output}, ans{answer};
-  for (;;) {
-    const std::string_view o = out.next(), a = ans.next();
-    if (o.empty() && a.empty()) return std::nullopt;
-    if (o.empty())
-      return fmt::format("the output ends too early: expected {} (answer line {})", shown(a), ans.line);
-    if (a.empty()) return fmt::format("line {}: {} after the last expected token", out.line, shown(o));
-    if (!same(o, a)) {
-      if (out.line == ans.line) return fmt::format("line {}: got {}, expected {}", out.line, shown(o), shown(a));
-      return fmt::format("line {}: got {}, expected {} (answer line {})", out.line, shown(o), shown(a), ans.line);
-    }
-  }
+  return default_validator_difference(output, answer, {});
 }
 
 namespace {
@@ -204,7 +167,13 @@ std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path&
     } catch (const std::runtime_error&) {
       return {Verdict::judge_error, "cannot read the answer file " + ans.string()};
     }
-    if (auto d = token_difference(output, answer)) return {Verdict::wrong_answer, *d};
+    DefaultValidatorOptions options;
+    try {
+      options = parse_default_validator_args(request.validator_args);
+    } catch (const DefaultValidatorArgsError& e) {
+      return {Verdict::judge_error, std::string("default output validator: ") + e.what()};
+    }
+    if (auto d = default_validator_difference(output, answer, options)) return {Verdict::wrong_answer, *d};
     return {Verdict::accepted, ""};
   }
   Feedback feedback(judge.scratch);

@@ -6,9 +6,10 @@
 //                rounded up; a wall-clock cut a little later ends one that waits), memory,
 //                stack and output limits. The matrix takes them from the
 //                definition, the package check from the package: the same figures.
-//   Judge        a problem's way of judging: the policy, and the answer check (tokens, compared
-//                case-insensitively, or the problem's output validator: a batch output checker
-//                or an interactive interactor, in the package format's protocol).
+//   Judge        a problem's way of judging: the policy, and the answer check (the default output
+//                validator with the test's options, default_validator.h, or the problem's output
+//                validator: a batch output checker or an interactive interactor, in the package
+//                format's protocol; options it does not take are a judge error).
 //   judge_run()  one run, with its verdict. The order: stopped at the cut, or more CPU time than
 //                the limit: too slow (for a dialogue, whatever the interactor said after the stop;
 //                only a rejection it gave before the stop stands); a refused allocation (exit 3,
@@ -98,8 +99,9 @@ struct Run {
 Run judge_run(const Judge& judge, std::span<const std::string> program, const std::filesystem::path& in,
               const std::filesystem::path& ans, const RunRequest& request = {});
 
-// The default answer check: whitespace-separated tokens compared case-insensitively. Nothing when
-// they agree, otherwise where they first differ ("line 3: got \"5\", expected \"7\"").
+// The default output validator without options (default_validator.h): whitespace-separated tokens
+// compared case-insensitively. Nothing when they agree, otherwise where they first differ
+// ("line 3: got \"5\", expected \"7\"").
 std::optional<std::string> token_difference(std::string_view output, std::string_view answer);
 
 // A hand-written dialogue (".interaction": "<" lines the interactor writes, ">" lines the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "judging/compile.h"
+#include "judging/default_validator.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "testing.h"
@@ -101,6 +102,81 @@ TEST(TokenDifference, CaseAndSpacingDoNotMatterTheFirstDifferenceIsNamed) {
   }
 }
 
+// The default output validator's options: each flag, the float tolerances on integers and on
+// words, and the lists it refuses (with the argument at fault).
+TEST(DefaultValidator, OptionsChangeWhatPasses) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+    const char* answer;
+    const char* difference;  // "" when it passes; otherwise a part of the message
+  } cases[] = {
+      {{}, "YES\n", "yes\n", ""},
+      {{"case_sensitive"}, "YES\n", "yes\n", "got \"YES\", expected \"yes\""},
+      {{"case_sensitive"}, "yes 3\n", "yes 3\n", ""},
+      {{}, "3  -1", "3 -1\n", ""},
+      {{"space_change_sensitive"}, "3 -1\n", "3 -1\n", ""},
+      {{"space_change_sensitive"}, "3  -1\n", "3 -1\n", "the space before \"-1\" is \"  \", the answer's \" \""},
+      {{"space_change_sensitive"}, "3\n-1\n", "3 -1\n", "the space before \"-1\""},
+      {{"space_change_sensitive"}, "3 -1", "3 -1\n", "the output ends with \"\", the answer with \"\\n\""},
+      {{"space_change_sensitive"}, " 3 -1\n", "3 -1\n", "the space before \"3\""},
+      {{}, "1.0\n", "1\n", "got \"1.0\", expected \"1\""},  // without a tolerance a number is a word
+      {{"float_tolerance", "1e-6"}, "1.0000005 2\n", "1 2.0\n", ""},  // integers compared as numbers too
+      {{"float_tolerance", "1e-6"}, "1.000002\n", "1\n", "off by 2e-06, beyond the tolerance (absolute 1e-06, relative 1e-06"},
+      {{"float_tolerance", "1e-6"}, "1000000.5\n", "1e6\n", ""},  // relative: 1e-6 x 1e6
+      {{"float_tolerance", "1e-6"}, "+1.5 YES\n", "1.5 yes\n", ""},  // a word is still a word
+      {{"float_tolerance", "1e-6"}, "abc\n", "1.5\n", "expected the number \"1.5\""},
+      {{"float_tolerance", "1e-6"}, "nan\n", "1.5\n", "expected the number"},
+      {{"float_tolerance", "1e-6"}, "inf\n", "1e999\n", "expected the number"},
+      {{"float_tolerance", "1e-6"}, "1.5 2.5\n", "1.5\n", "\"2.5\" after the last expected token"},
+      {{"float_tolerance", "1e-6"}, ".5\n", "0.5\n", ""},
+      {{"float_tolerance", "1e-6"}, "5.\n", "5\n", ""},
+      {{"float_tolerance", "1e-6"}, "1e\n", "1\n", "expected the number"},
+      {{"float_absolute_tolerance", "0.1"}, "100.05\n", "100\n", ""},
+      {{"float_absolute_tolerance", "0.1"}, "100.2\n", "100\n", "(absolute 0.1)"},
+      {{"float_relative_tolerance", "0.01"}, "100.5\n", "100\n", ""},
+      {{"float_relative_tolerance", "0.01"}, "0.005\n", "0\n", "relative 0.01 (0 here)"},
+      {{"float_relative_tolerance", "0.01", "float_absolute_tolerance", "0.01"}, "0.005\n", "0\n", ""},
+      {{"float_tolerance", "0", "case_sensitive", "space_change_sensitive"}, "2.50 X\n", "2.5 X\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " " + c.output + " / " + c.answer);
+    const jury::DefaultValidatorOptions o = jury::parse_default_validator_args(c.args);
+    const auto d = jury::default_validator_difference(c.output, c.answer, o);
+    if (*c.difference == 0) {
+      EXPECT_EQ(d, std::nullopt);
+    } else {
+      ASSERT_TRUE(d);
+      EXPECT_NE(d->find(c.difference), std::string::npos) << *d;
+    }
+  }
+  struct Refused {
+    std::vector<std::string> args;
+    std::size_t index;
+    const char* why;
+  } refused[] = {
+      {{"case_sensitive", "case_sensitive"}, 1, "given twice"},
+      {{"float_tolerance", "1e-6", "float_tolerance", "1e-6"}, 2, "given twice"},
+      {{"float_tolerance", "1e-6", "float_absolute_tolerance", "1e-3"}, 2, "does not go with float_absolute_tolerance"},
+      {{"float_relative_tolerance", "1e-3", "float_tolerance", "1e-6"}, 2, "does not go with float_relative_tolerance"},
+      {{"float_relative_tolerance"}, 1, "needs a value"},
+      {{"float_tolerance", "abc"}, 1, "'abc' is not a number"},
+      {{"float_tolerance", "-1"}, 1, "not a finite number >= 0"},
+      {{"float_tolerance", "1e999"}, 1, "not a finite number >= 0"},
+      {{"case_sensitive", "float_tolerence", "1"}, 1, "'float_tolerence' is not an option"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    try {
+      jury::parse_default_validator_args(r.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const jury::DefaultValidatorArgsError& e) {
+      EXPECT_EQ(e.index, r.index);
+      EXPECT_NE(std::string(e.what()).find(r.why), std::string::npos) << e.what();
+    }
+  }
+}
+
 fs::path scratch(const std::string& name) {
   const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "judging_test" / name;
   fs::remove_all(d);
@@ -138,6 +214,34 @@ TEST(JudgeRun, EnvironmentArgumentsAndWorkingFolderAreTheTestsOwn) {
   for (const std::string& e : jury::judged_environment()) EXPECT_NE(got.find(e + "\n"), std::string::npos) << e;
   EXPECT_EQ(got.find("PYTHONUNBUFFERED"), std::string::npos) << got;
   EXPECT_TRUE(got.ends_with("\nfloat_tolerance 1e-6\n")) << got;
+}
+
+// A problem without an output validator is judged by the default one with the test's options;
+// options it does not take are a judge error that says so, never a comparison without them.
+TEST(JudgeRun, TheDefaultValidatorTakesTheTestsOptions) {
+  const fs::path d = scratch("judge-default");
+  jury::write_file(d / "t.in", "");
+  jury::write_file(d / "t.ans", "0.3333333\n");
+  const std::vector<std::string> program{"/bin/sh", "-c", "echo 0.33333"};
+  const jury::Judge judge;
+  struct Case {
+    std::vector<std::string> args;
+    Verdict verdict;
+    const char* detail;
+  } cases[] = {
+      {{}, Verdict::wrong_answer, "got \"0.33333\", expected \"0.3333333\""},
+      {{"float_absolute_tolerance", "1e-4"}, Verdict::accepted, ""},
+      {{"float_relative_tolerance", "1e-6"}, Verdict::wrong_answer, "beyond the tolerance"},
+      {{"float_tolerance", "1e-4", "float_relative_tolerance", "1e-4"}, Verdict::judge_error,
+       "default output validator: float_tolerance sets both tolerances"},
+  };
+  for (const Case& c : cases) {
+    jury::RunRequest request;
+    request.validator_args = c.args;
+    const jury::Run r = jury::judge_run(judge, program, d / "t.in", d / "t.ans", request);
+    EXPECT_EQ(r.verdict, c.verdict) << testing::PrintToString(c.args) << ": " << r.detail;
+    EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
+  }
 }
 
 TEST(Compile, CachedByContentAndTheFirstErrorNamed) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "judging/build.h"
 #include "judging/compile.h"
 
 namespace fs = std::filesystem;
@@ -22,11 +23,14 @@ std::vector<std::string> program_command(const Definition& def, const Places& pl
   const Expectation* e = def.expectation(program);
   if (!e) throw std::runtime_error(def.id + ": no program " + program + " in " + def.file.string());
   if (e->source.empty()) return {built(places, program, def.id + ": the program").string()};
+  // Any language of the table, by the source's extension (C++ with the package's plain command).
   const TempDir work("ck-compile");
-  const fs::path files[] = {e->source};
-  const Compiled c = compile_sources(files, places.out / "cache", work.path());
-  if (!c.ok) throw std::runtime_error(e->source.string() + ": does not compile with " + std::string(kCompileCommand) + ": " + c.error);
-  return {c.binary.string()};
+  BuildContext ctx;
+  ctx.cache = places.out / "cache";
+  ctx.work = work.path();
+  const Built b = build_program({.path = e->source}, ctx);
+  if (!b.ok()) throw std::runtime_error(e->source.string() + ": " + (b.status == Built::Status::compile_error ? "does not compile: " : "") + b.message);
+  return b.argv;
 }
 
 Judge judge_of(const Definition& def, const Places& places) {

@@ -1,7 +1,7 @@
 // A problem's programs as the jury runs them: each program's command (a built program in bin/,
-// or one compiled from the source its definition names, with the package's plain command and
-// cached by content in OUT/cache), and the problem's judge (its limits and output validator).
-// Shared by the matrix, stress and mutation testing.
+// or one built from the source its definition names, in any language of the table, C++ with the
+// package's plain command, cached by content in OUT/cache), and the problem's judge (its limits
+// and output validator). Shared by the matrix, stress and mutation testing.
 #pragma once
 
 #include <string>

@@ -19,6 +19,7 @@
 
 #include "problem/data.h"
 #include "package/export_bundle.h"
+#include "judging/compile.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "mutation/coverage.h"
@@ -435,11 +436,14 @@ fs::path source_of(const Definition& def, const Places& places, const std::strin
 
 bool accepted_everywhere(const Definition& def, const Expectation& e) { return e.accepted_on(def.group_names()); }
 
+// The operators change C and C++ tokens: a program given in another language is not mutated.
+bool mutable_source(const Expectation& e) { return e.source.empty() || is_cpp_source(e.source); }
+
 std::vector<std::string> chosen_programs(const Definition& def, const MutateOptions& o) {
   std::vector<std::string> out;
   if (o.programs.empty()) {
     for (const auto& [name, e] : def.programs)
-      if (accepted_everywhere(def, e)) out.push_back(name);
+      if (accepted_everywhere(def, e) && mutable_source(e)) out.push_back(name);
     if (out.empty()) throw MutateUsage(def.id + " has no program declared accepted on every group");
     return out;
   }
@@ -449,6 +453,7 @@ std::vector<std::string> chosen_programs(const Definition& def, const MutateOpti
     if (!accepted_everywhere(def, *e))
       throw MutateUsage("'" + p + "' is not declared accepted on every group of " + def.id +
                         ": its mistakes are not what the tests must catch");
+    if (!mutable_source(*e)) throw MutateUsage("'" + p + "' is not a C++ source: mutation testing changes C++ programs");
     out.push_back(p);
   }
   return out;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "package/export_bundle.h"
+#include "judging/compile.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "judging/programs.h"
@@ -288,8 +289,10 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   for (const auto& [program, e] : def.programs) {
     const fs::path src = e.source.empty() ? source_of(def, places, program) : e.source;
     const std::vector<fs::path> program_dirs{src.parent_path(), places.source / "common"};
-    write_text(pkg / "submissions" / verdict_folder(e, groups) / (program + ".cpp"),
-               amalgamate(src, program_dirs, places.source));
+    // A C++ source with its quoted includes inlined; a source in another language as it is.
+    const bool cpp = is_cpp_source(src);
+    write_text(pkg / "submissions" / verdict_folder(e, groups) / (program + (cpp ? ".cpp" : src.extension().string())),
+               cpp ? amalgamate(src, program_dirs, places.source) : read_file(src));
     ++sum.submissions;
   }
   if (const std::string rules = submissions_yaml(def, groups); !rules.empty())

@@ -3,6 +3,7 @@
 #include "problem/definition.h"
 
 #include "problem/input_layout.h"
+#include "judging/languages.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -637,9 +638,11 @@ class Loader {
         std::string written;
         e.source = problem_file(src, key + ".source", d, written);
         const std::string ext = e.source.extension().string();
-        if (ext != ".cpp" && ext != ".cc") fail(src, key + ".source", "'" + written + "' is not a C++ source (.cpp)");
+        const Language* lang = language_by_extension(ext);
+        if (!lang || !lang->judged || lang->validator_only)
+          fail(src, key + ".source", "'" + written + "' is not a source of a judged language (.cpp, .c, .py, .java, ...)");
         if (e.source.stem() != name)
-          fail(src, key + ".source", "'" + written + "' is not named for the program (" + name + ".cpp)");
+          fail(src, key + ".source", "'" + written + "' is not named for the program (" + name + ext + ")");
       }
       if (name == d.reference) {
         if (!e.verdicts.only_accepted()) fail(kv.second["expected"], key + ".expected", "the reference must be accepted");

@@ -1,0 +1,2 @@
+# Prints the first value alone.
+puts STDIN.read.split.first
