@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "judging/build.h"
 #include "judging/judging.h"
 #include "judging/time_limit.h"
 #include "package/package_check.h"
@@ -107,18 +108,6 @@ struct Case {
   std::string hint, description;
 };
 
-// How a program of the package is built, and how to run it (see package_build.cpp).
-struct Build {
-  enum class Status : std::uint8_t { not_built, ok, compile_error, toolchain_missing, unknown_language, not_supported };
-  Status status = Status::not_built;
-  std::string language;           // its language's name (C++, Python 3, ...)
-  std::vector<std::string> argv;  // the command that runs it
-  std::filesystem::path workdir;  // the folder it runs in ("" : any)
-  bool cached = false;
-  std::string message;  // the compiler's first error, the missing toolchain and what installs it
-  bool ok() const { return status == Status::ok; }
-};
-
 struct Program {
   std::string rel;     // submissions/accepted/x.cpp, input_validators/v, output_validator
   std::string name;    // x (the file's stem or the folder's name)
@@ -126,7 +115,7 @@ struct Program {
   std::filesystem::path entry;
   std::string language;    // declared: submissions.yaml `language`, a legacy shebang; "" : by the extension
   std::string entrypoint;  // declared: submissions.yaml `entrypoint`
-  Build build;
+  Built build;             // how it runs, or why it does not (package_build.h)
 };
 
 // A rule of a submission: its folder's, or one of submissions.yaml.

@@ -1,14 +1,13 @@
 // What each file of a package's program folders is, and how a program is built and run: the one
-// place where the package check meets the languages. A file is a program (by its extension in
-// the format's language table, or a folder), or it is said for what else it is: disabled (a
-// `.disabled` name), a validation-language file (`.ctd`, `.viva`: run where its tool is on PATH,
-// otherwise not run, said), a text that is no program, a shell script or an extension no
-// language has (not judged, said), build/run scripts where the format allows none (a fault).
+// place where the package check meets the builder (judging/build.h). A file is a program (its
+// extension picks a language of the table, or it is a folder), or it is said for what else it is:
+// disabled (a `.disabled` name), a text that is no program, a header, a shell script or an
+// extension no language has (not judged, said), build/run scripts where the format allows none
+// (a fault), a validator in a language the format does not run (2025-09 and the draft: Python 3,
+// C or C++, or scripts).
 //
-// Building: C++ with the plain g++ -O2 -std=gnu++20 over the program's files, cached by content
-// (judging/compile.h); the other languages are not built here yet and are said so by kind, one
-// line per language, so that the check reports itself incomplete instead of passing silently.
-// Tested by package_format_test.
+// Building goes through build_program with the package's include/ and constants; a `.ctd` or
+// `.viva` validator is built (run) where its tool is on PATH. Tested by package_format_test.
 #pragma once
 
 #include <cstdint>
@@ -29,19 +28,15 @@ struct EntryKind {
 };
 EntryKind classify(const std::filesystem::path& entry, ProgramKind kind, Format format);
 
-// The language code of the format's table by a file's extension (c, cpp, python3, java, ...), ""
-// for none; a folder by the files it holds (the first language found, sources before others).
-std::string language_of(const std::filesystem::path& entry);
-// Its name for people: "C++", "Python 3", ...
-std::string language_name(const std::string& code);
-
 struct BuildPlace {
-  std::filesystem::path cache;  // binaries by content; empty: below `work`
+  std::filesystem::path cache;  // built programs by content; empty: below `work`
   std::filesystem::path work;
+  std::filesystem::path include_root;            // the package's include/, or empty
   std::map<std::string, std::string> constants;  // problem.yaml constants, for {{name}} in programs
+  bool legacy = false;                           // a legacy .py's shebang says Python 2 or 3
 };
 
-// Builds `p` (its language: declared, else by extension) and sets p.build.
+// Builds `p` (its language: declared, else by its extensions) and sets p.build.
 void build_program(Program& p, ProgramKind kind, const BuildPlace& place);
 
 }  // namespace jury::package

@@ -13,7 +13,9 @@
 #include "base/files.h"
 #include "base/parallel.h"
 #include "base/progress.h"
+#include "judging/build.h"
 #include "judging/compile.h"
+#include "judging/languages.h"
 #include "package/package.h"
 #include "package/package_build.h"
 #include "process.h"
@@ -45,30 +47,50 @@ constexpr double kFirstRoundLimit = 10.0;
 
 bool legacy(Format f) { return f == Format::legacy || f == Format::legacy_icpc; }
 
-// A run's working folder holding the case's files (a fresh copy per run: a program may write
-// there); none when the case has none.
-class CaseFolder {
+// A run's working folder: the program's own (built) folder, or, for a case with files, a fresh
+// copy of it with the case's .files in it (a program may write there).
+class RunFolder {
  public:
-  CaseFolder(const Case& c, const fs::path& work) {
-    if (c.files.empty()) return;
+  RunFolder(const Built& program, const Case& c, const fs::path& work) {
+    if (c.files.empty()) {
+      dir_ = program.workdir;
+      return;
+    }
     static std::atomic<unsigned long> counter{0};
-    dir_ = work / ("case-" + std::to_string(counter++));
-    fs::create_directories(dir_);
-    fs::copy(c.files, dir_, fs::copy_options::recursive);
+    const fs::path parent = work / ("case-" + std::to_string(counter++));
+    fs::create_directories(parent);
+    own_ = parent;
+    dir_ = program.workdir.empty() ? parent : fresh_workdir(program, parent);
+    fs::copy(c.files, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
-  ~CaseFolder() {
+  ~RunFolder() {
     std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    if (!own_.empty()) fs::remove_all(own_, ec);
   }
-  CaseFolder(const CaseFolder&) = delete;
-  CaseFolder& operator=(const CaseFolder&) = delete;
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
   const fs::path& dir() const { return dir_; }
 
  private:
-  fs::path dir_;
+  fs::path dir_, own_;
 };
 
 // ---- 2. building ----
+
+// "does not compile with g++ -O2 -std=gnu++20: <its first error>": the language's compile
+// command without its place holders.
+std::string compile_fault(const Built& b) {
+  const Language* lang = language_by_code(b.language);
+  if (!lang || lang->compile.empty()) return "does not build: " + b.message;
+  std::string command;
+  for (std::size_t i = 0; i < lang->compile.size(); ++i) {
+    const std::string& w = lang->compile[i];
+    if (w.find('{') != std::string::npos || w == "-o" || w == "-d" || w == ".") continue;
+    command += (command.empty() ? "" : " ") + w;
+  }
+  return "does not compile with " + command + ": " + b.message;
+}
+
 void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
   struct Item {
     Program* program;
@@ -78,44 +100,43 @@ void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
   for (Program& v : p.validators) all.push_back({&v, ProgramKind::input_validator});
   for (Program& v : p.output_validators) all.push_back({&v, ProgramKind::output_validator});
   for (Program& s : p.submissions) all.push_back({&s, ProgramKind::submission});
-  const BuildPlace place{o.cache, work, p.constants};
+  BuildPlace place;
+  place.cache = o.cache;
+  place.work = work;
+  if (p.format != Format::legacy_icpc && fs::is_directory(p.root / "include")) place.include_root = p.root / "include";
+  place.constants = p.constants;
+  place.legacy = legacy(p.format);
   Progress bar("built", all.size());
   parallel(all.size(), o.jobs, [&](std::size_t i, int) {
     build_program(*all[i].program, all[i].kind, place);
     bar.step();
   });
   bar.finish();
-  std::map<std::string, std::vector<std::string>> unbuilt;  // a language's submissions not built, with why
-  std::map<std::string, std::string> why;
+  // What is not built: a compile error is a fault of the package (of its tool, for a validator);
+  // a missing toolchain or a language not judged here is not judged, one line per language.
+  std::map<ProgramKind, std::vector<const Built*>> missing;
   std::size_t ok = 0, cached = 0;
   for (const Item& it : all) {
     const Program& x = *it.program;
-    const Build& b = x.build;
+    const Built& b = x.build;
     ok += b.ok();
     cached += b.cached;
     if (b.ok()) continue;
-    const bool broken = b.status == Build::Status::compile_error || b.status == Build::Status::unknown_language;
-    if (it.kind == ProgramKind::submission) {
-      if (broken) {
-        f.add(x.rel, b.message);
-      } else {
-        unbuilt[b.language].push_back(x.rel);
-        why[b.language] = b.message;
-      }
-    } else if (broken) {
-      f.tool(x.rel, b.message);
+    if (b.status == Built::Status::toolchain_missing) {
+      missing[it.kind].push_back(&b);
+    } else if (b.status == Built::Status::unknown_language) {
+      f.not_judged("language not judged here", x.rel + ": " + b.message);
+    } else if (it.kind == ProgramKind::submission) {
+      f.add(x.rel, compile_fault(b));
     } else {
-      f.not_judged(b.status == Build::Status::toolchain_missing ? "language not installed" : "language not built here",
-                   fmt::format("{} not run: {}", x.rel, b.message));
+      f.tool(x.rel, compile_fault(b));
     }
   }
-  for (const auto& [language, rels] : unbuilt) {
-    std::string names;
-    for (std::size_t i = 0; i < rels.size() && i < 3; ++i) names += (i ? ", " : "") + rels[i];
-    if (rels.size() > 3) names += ", ...";
-    f.not_judged("language not built here",
-                 fmt::format("{} {} submission{} not judged ({}): {}", rels.size(), language, rels.size() == 1 ? "" : "s",
-                             names, why[language]));
+  for (const auto& [kind, builds] : missing) {
+    const char* noun = kind == ProgramKind::submission        ? "submission"
+                       : kind == ProgramKind::input_validator ? "input validator"
+                                                              : "output validator";
+    for (const std::string& line : missing_toolchain_lines(builds, noun)) f.not_judged("language not installed", line);
   }
   out << fmt::format("built: {} of {} programs ({} from the cache)\n", ok, all.size(), cached);
 }
@@ -155,13 +176,13 @@ void validate_all(const Package& p, const CheckOptions& o, const fs::path& work,
     const Case& c = *all[i / vs.size()];
     std::vector<std::string> argv = v.build.argv;
     for (const std::string& a : validator_args(p, v, c)) argv.push_back(a);
-    const CaseFolder folder(c, work);
+    const RunFolder folder(v.build, c, work);
     ck::RunOptions ro;
     ro.timeout = std::chrono::milliseconds(static_cast<long>(p.validation_time * 1000));
     ro.memory_limit_bytes = p.validation_memory_mib << 20;
     ro.cpu = cpu;
     ro.env = judged_environment();
-    ro.cwd = !folder.dir().empty() ? folder.dir() : v.build.workdir;
+    ro.cwd = folder.dir();
     const ck::RunResult r = ck::run(argv, read_file(c.in), ro);
     codes[i] = r.status.exited && !r.timed_out ? r.status.code : -1;
     lines[i] = r.timed_out ? fmt::format("did not end within {}", seconds_text(p.validation_time)) : r.status.describe();
@@ -236,6 +257,11 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
                  "no submission is judged");
     return;
   }
+  if (p.scoring)
+    f.not_judged("format feature not supported",
+                 "scores: each case's verdict is judged, but its score (score.txt, score_multiplier.txt), the groups' "
+                 "aggregation (sum, min, max_score, require_pass) and the expected scores of submissions.yaml are not: the "
+                 "judging core reads no score yet");
   std::vector<Judge> judges;  // one per output validator; one with none for the default output validator
   for (const Program* v : [&] {
          std::vector<const Program*> vs;
@@ -260,8 +286,8 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
     request.validator_args = p.validator_flags;
     request.validator_args.insert(request.validator_args.end(), c.args.output_validator.begin(), c.args.output_validator.end());
     if (!legacy(p.format)) request.program_args = c.args.program;
-    const CaseFolder folder(c, work);
-    request.workdir = !folder.dir().empty() ? folder.dir() : s.build.workdir;
+    const RunFolder folder(s.build, c, work);
+    request.workdir = folder.dir();
     Run r;
     for (std::size_t v = 0; v < judges.size(); ++v) {
       Judge judge = judges[v];

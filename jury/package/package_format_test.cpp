@@ -115,7 +115,7 @@ const std::vector<Expected>& fixtures() {
         "note: submissions/accepted/NOTES.md: not a program (a text file)",
         "not judged (the check is incomplete):", "submissions/wrong_answer/minus.sh: a shell script: no language of the "
         "format's table",
-        "input_validators/pair_format.ctd: a checktestdata script: not run*",
+        "1 checktestdata input validator not judged: no checktestdata; Debian 12 does not package it*",
         "submissions/accepted/sum.cpp *AC 1 *ok",
         "package notjudged: check INCOMPLETE: no fault in what was judged, 2 things not judged (above)"},
        {}, {"not a C++ source"}},
