@@ -104,6 +104,7 @@ struct Case {
   std::string group;  // its group's name (sample, secret, secret/g); invalid_input
   std::filesystem::path in, ans;
   std::filesystem::path files;  // its <case>.files folder, copied into each run's working folder; empty without
+  std::filesystem::path out;    // valid_output/ and invalid_output/: the output the output validator judges
   Args args;                    // the group's, with the case's own over them
   std::string hint, description;
 };
@@ -150,6 +151,7 @@ struct Package {
   // data/
   std::vector<Group> groups;
   std::vector<Case> cases, invalid;
+  std::vector<Case> outputs;  // data/valid_output/ and data/invalid_output/ (group: the folder's name)
   // programs
   std::vector<Program> validators, output_validators, submissions;
   std::map<std::string, std::vector<Rule>> rules;  // submission rel -> its rules

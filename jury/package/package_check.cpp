@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -168,6 +169,7 @@ void validate_all(const Package& p, const CheckOptions& o, const fs::path& work,
   std::vector<const Case*> all;
   for (const Case& c : p.cases) all.push_back(&c);
   for (const Case& c : p.invalid) all.push_back(&c);
+  for (const Case& c : p.outputs) all.push_back(&c);
   std::vector<int> codes(all.size() * vs.size(), -1);
   std::vector<std::string> lines(codes.size());
   Progress bar("validated", codes.size());
@@ -215,8 +217,8 @@ void validate_all(const Package& p, const CheckOptions& o, const fs::path& work,
   for (const auto& [v, n] : odd)
     f.note(fmt::format("{} ends other than with 42 or 43 on {} file{} ({} first): the format counts that as not valid",
                        v->rel, n.first, n.first == 1 ? "" : "s", n.second));
-  out << fmt::format("validated: {} of {} tests valid (42), {} of {} invalid inputs rejected\n", valid, p.cases.size(),
-                     rejected, p.invalid.size());
+  out << fmt::format("validated: {} of {} tests valid (42), {} of {} invalid inputs rejected\n", valid,
+                     p.cases.size() + p.outputs.size(), rejected, p.invalid.size());
 }
 
 // ---- 4. judging ----
@@ -232,25 +234,129 @@ struct JudgeErrors {
   }
 };
 
+// What judging depends on: the output validators (every one, built), never another comparison.
+// False when they are not there (said by the judging of the submissions, `say`).
+bool output_validators_ready(const Package& p, Faults& f, bool say = true) {
+  if (!p.custom_output && !p.interactive) return true;
+  if (p.output_validators.empty()) {
+    if (say)
+      f.not_judged("judging stopped", "no submission judged: the problem is judged by an output validator and the "
+                                    "package has none that can run");
+    return false;
+  }
+  for (const Program& v : p.output_validators)
+    if (!v.build.ok()) {
+      if (say)
+        f.not_judged("judging stopped",
+                   fmt::format("no submission judged: the output validator {} is not built ({})", v.rel, v.build.message));
+      return false;
+    }
+  return true;
+}
+
+// One judge per output validator (legacy's several: each must accept), or one with none: the
+// default output validator.
+std::vector<Judge> judges_of(const Package& p, const fs::path& work) {
+  std::vector<Judge> judges;
+  const auto one = [&](const Program* v) {
+    Judge j;
+    j.interactive = p.interactive;
+    if (v) j.output_validator = v->build.argv;
+    j.scratch = work / "feedback";
+    judges.push_back(std::move(j));
+  };
+  for (const Program& v : p.output_validators) one(&v);
+  if (judges.empty()) one(nullptr);
+  return judges;
+}
+
+// A case's run request: its output validator arguments (legacy's validator_flags first) and,
+// but in legacy, its own arguments for the program.
+RunRequest request_of(const Package& p, const Case& c, int cpu) {
+  RunRequest request;
+  request.cpu = cpu;
+  request.validator_args = p.validator_flags;
+  request.validator_args.insert(request.validator_args.end(), c.args.output_validator.begin(), c.args.output_validator.end());
+  if (!legacy(p.format)) request.program_args = c.args.program;
+  return request;
+}
+
+// Judged by the judges in turn, the first that does not accept deciding (a judge error counted).
+Run judged_by_all(const Package& p, const std::vector<Judge>& judges, std::span<const std::string> program,
+                  const Case& c, const RunRequest& request, double limit, JudgeErrors& errors, const std::string& who) {
+  Run r;
+  for (std::size_t v = 0; v < judges.size(); ++v) {
+    Judge judge = judges[v];
+    judge.policy = p.policy();
+    judge.policy.time_limit = limit;
+    r = judge_run(judge, program, c.in, c.ans, request);
+    if (r.verdict == Verdict::judge_error)
+      errors.add(p.output_validators.empty() ? "" : p.output_validators[v].rel, fmt::format("{} on {} with {}", r.detail, c.name, who));
+    if (r.verdict != Verdict::accepted) break;
+  }
+  return r;
+}
+
+void report_judge_errors(const JudgeErrors& errors, Faults& f) {
+  for (const auto& [validator, e] : errors.by_validator)
+    f.tool(validator, fmt::format("judge error: {}{}; those runs judge no submission", e.second,
+                                  e.first > 1 ? fmt::format(" ({} runs in all)", e.first) : ""));
+}
+
+// 2025-09 and the draft: the samples' answers (shown as they are) must pass the output validator,
+// each valid_output/ case's .out too, and each invalid_output/ case's .out must fail it.
+void check_outputs(const Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
+  if (legacy(p.format)) return;
+  if (p.interactive && !p.outputs.empty()) {
+    f.add("data/" + p.outputs.front().group, "output examples are for problems that are not interactive");
+    return;
+  }
+  if (p.interactive || p.multi_pass) return;
+  struct Item {
+    const Case* c;
+    fs::path output;
+    bool accepted;  // what the output validator must say
+  };
+  std::vector<Item> items;
+  for (const Case& c : p.cases)
+    if (c.group == "sample" && !fs::exists(c.in.parent_path() / (c.in.stem().string() + ".ans.statement")))
+      items.push_back({&c, c.ans, true});
+  for (const Case& c : p.outputs) items.push_back({&c, c.out, c.group == "valid_output"});
+  if (items.empty() || !output_validators_ready(p, f, false)) return;
+  const std::vector<Judge> judges = judges_of(p, work);
+  JudgeErrors errors;
+  std::vector<Run> runs(items.size());
+  parallel(items.size(), o.jobs, [&](std::size_t i, int cpu) {
+    const std::vector<std::string> cat{"/bin/cat", items[i].output.string()};
+    runs[i] = judged_by_all(p, judges, cat, *items[i].c, request_of(p, *items[i].c, cpu), kFirstRoundLimit, errors,
+                            "its " + items[i].output.extension().string() + " file");
+  });
+  std::size_t as_expected = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Run& r = runs[i];
+    if (r.verdict == Verdict::judge_error) continue;
+    const bool accepted = r.verdict == Verdict::accepted;
+    if (accepted == items[i].accepted) {
+      ++as_expected;
+    } else {
+      f.add(p.rel(items[i].output), fmt::format("{} by the output validator, which must {} it{}", accepted ? "accepted" : "rejected",
+                                                items[i].accepted ? "accept" : "reject",
+                                                r.detail.empty() ? "" : " (" + r.detail + ")"));
+    }
+  }
+  report_judge_errors(errors, f);
+  out << fmt::format("output validator on the samples' answers and the output examples: {} of {} as they must be\n",
+                     as_expected, items.size());
+}
+
+
+
 void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
   std::vector<const Program*> subs;
   for (const Program& s : p.submissions)
     if (s.build.ok()) subs.push_back(&s);
   if (subs.empty() || p.cases.empty()) return;
-  // What judging depends on: the output validators (every one, built), never another comparison.
-  if (p.custom_output || p.interactive) {
-    if (p.output_validators.empty()) {
-      f.not_judged("judging stopped", "no submission judged: the problem is judged by an output validator and the "
-                                      "package has none that can run");
-      return;
-    }
-    for (const Program& v : p.output_validators)
-      if (!v.build.ok()) {
-        f.not_judged("judging stopped", fmt::format("no submission judged: the output validator {} is not built ({})",
-                                                    v.rel, v.build.message));
-        return;
-      }
-  }
+  if (!output_validators_ready(p, f)) return;
   if (p.multi_pass) {
     f.not_judged("format feature not supported",
                  "multi-pass validation (nextpass.in, up to validation_passes passes): the judging core runs one pass, so "
@@ -262,44 +368,17 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
                  "scores: each case's verdict is judged, but its score (score.txt, score_multiplier.txt), the groups' "
                  "aggregation (sum, min, max_score, require_pass) and the expected scores of submissions.yaml are not: the "
                  "judging core reads no score yet");
-  std::vector<Judge> judges;  // one per output validator; one with none for the default output validator
-  for (const Program* v : [&] {
-         std::vector<const Program*> vs;
-         for (const Program& x : p.output_validators) vs.push_back(&x);
-         if (vs.empty()) vs.push_back(nullptr);
-         return vs;
-       }()) {
-    Judge j;
-    j.interactive = p.interactive;
-    if (v) j.output_validator = v->build.argv;
-    j.scratch = work / "feedback";
-    judges.push_back(std::move(j));
-  }
+  const std::vector<Judge> judges = judges_of(p, work);
   p.judged = subs;
   p.results.assign(subs.size(), std::vector<Run>(p.cases.size()));
   JudgeErrors errors;
   const auto run_one = [&](std::size_t k, std::size_t i, int cpu, double limit) {
     const Program& s = *subs[k];
     const Case& c = p.cases[i];
-    RunRequest request;
-    request.cpu = cpu;
-    request.validator_args = p.validator_flags;
-    request.validator_args.insert(request.validator_args.end(), c.args.output_validator.begin(), c.args.output_validator.end());
-    if (!legacy(p.format)) request.program_args = c.args.program;
+    RunRequest request = request_of(p, c, cpu);
     const RunFolder folder(s.build, c, work);
     request.workdir = folder.dir();
-    Run r;
-    for (std::size_t v = 0; v < judges.size(); ++v) {
-      Judge judge = judges[v];
-      judge.policy = p.policy();
-      judge.policy.time_limit = limit;
-      r = judge_run(judge, s.build.argv, c.in, c.ans, request);
-      if (r.verdict == Verdict::judge_error)
-        errors.add(p.output_validators.empty() ? "" : p.output_validators[v].rel,
-                   fmt::format("{} on {} with {}", r.detail, c.name, s.rel));
-      // Legacy's several output validators: each must accept; the first that does not decides.
-      if (r.verdict != Verdict::accepted) break;
-    }
+    Run r = judged_by_all(p, judges, s.build.argv, c, request, limit, errors, s.rel);
     // The slowest accepted runs bound the time limit: a run near it is timed again, and the
     // median of five stands, so that one run slowed by the machine's load does not decide.
     if (r.verdict == Verdict::accepted && r.cpu_seconds * p.ac_to_time_limit > 0.5 * limit) {
@@ -339,9 +418,7 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
     p.run_limit = inferred;
     round(rest, inferred, "runs under the inferred limit");
   }
-  for (const auto& [validator, e] : errors.by_validator)
-    f.tool(validator, fmt::format("judge error: {}{}; those runs judge no submission", e.second,
-                                  e.first > 1 ? fmt::format(" ({} runs in all)", e.first) : ""));
+  report_judge_errors(errors, f);
 }
 
 void summary(const Package& p, const Faults& f, bool allow_incomplete, std::ostream& out, int& status) {
@@ -388,6 +465,7 @@ int check_package(const CheckOptions& options, std::ostream& out, std::ostream& 
     package::read_rules(p, faults);
     package::build_all(p, options, work.path(), faults, out);
     package::validate_all(p, options, work.path(), faults, out);
+    package::check_outputs(p, options, work.path(), faults, out);
     package::judge_all(p, options, work.path(), faults, out);
     package::check_rules(p, faults, out);
     package::check_time_limit(p, faults, out);

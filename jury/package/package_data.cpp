@@ -89,11 +89,27 @@ class DataReader {
         f_.add("data/invalid_inputs", "the first draft's name: 2025-09 says data/invalid_input");
       add_cases(data / name, "invalid_input", name, Args{}, false, p_.invalid);
     }
-    for (const char* name : {"invalid_output", "valid_output"})
-      if (fs::is_directory(data / name))
-        f_.not_judged("format feature not supported", fmt::format("data/{}: the output validator is not run on its .out files", name));
+    for (const char* name : {"invalid_output", "valid_output"}) {
+      if (!fs::is_directory(data / name)) continue;
+      if (legacy(p_.format)) {
+        f_.note(fmt::format("data/{} is not read: the legacy format has no output examples", name));
+        continue;
+      }
+      Args out_args;
+      Scoring unused;
+      if (fs::is_regular_file(data / name / "test_group.yaml")) read_config(data / name / "test_group.yaml", out_args, unused);
+      const std::size_t before = p_.outputs.size();
+      add_cases(data / name, name, name, out_args, true, p_.outputs);
+      for (std::size_t i = before; i < p_.outputs.size(); ++i) {
+        Case& c = p_.outputs[i];
+        c.out = c.in.parent_path() / (c.in.stem().string() + ".out");
+        if (!fs::exists(c.out)) f_.add(p_.rel(c.out), std::string("missing (a case of ") + name + "/ needs its .out)");
+      }
+      std::erase_if(p_.outputs, [](const Case& c) { return !fs::exists(c.out); });
+    }
     std::sort(p_.cases.begin(), p_.cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
     std::sort(p_.invalid.begin(), p_.invalid.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    std::sort(p_.outputs.begin(), p_.outputs.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
     if (fs::is_directory(data / "secret") &&
         std::none_of(p_.cases.begin(), p_.cases.end(), [](const Case& c) { return c.name.starts_with("secret/"); }))
       f_.add("data/secret", "holds no test case");
@@ -160,7 +176,12 @@ class DataReader {
     for (const fs::path& in : ins) {
       const std::string stem = in.filename().string().substr(0, in.filename().string().size() - 3);
       const fs::path base = in.parent_path() / stem;
-      Case c{prefix + "/" + stem, group, in, base.string() + ".ans", {}, args, {}, {}};
+      Case c;
+      c.name = prefix + "/" + stem;
+      c.group = group;
+      c.in = in;
+      c.ans = base.string() + ".ans";
+      c.args = args;
       if (answers && !fs::exists(c.ans)) {
         f_.add(p_.rel(c.ans), "missing (every test case needs its answer): the case is not judged");
         continue;

@@ -86,6 +86,12 @@ const std::vector<Expected>& fixtures() {
        {"crashingvalidator/output_validator: judge error: output validator: *on secret/01 with "
         "submissions/accepted/sum.cpp; those runs judge no submission"},
        {"mismatch", "permits only"}},
+      {"floats", 0,
+       {"validated: 6 of 6 tests valid (42)*",
+        "output validator on the samples' answers and the output examples: 3 of 3 as they must be",
+        "submissions/accepted/mean.cpp *AC 4 *ok", "submissions/accepted/mean_a_little_off.cpp *AC 4 *ok",
+        "submissions/wrong_answer/whole_mean.cpp *AC 1   WA 3 *ok", "check passed"},
+       {}, {}},
       {"notimelimit", 0,
        {"time limit inferred from 8 runs of the lower-bound submissions: 1 s; the other 4 runs are made under it",
         "submissions/time_limit_exceeded/forever.cpp *TLE 4 *ok", "submissions/wrong_answer/minus.cpp *AC 1   WA 3 *ok",
@@ -176,6 +182,12 @@ TEST(FixtureBroken, EachFaultNamesTheRuleOfTheFormat) {
          spit(p / "data/secret/03.ans", "8\n");
        },
        "exitcodes/data/secret/03.in: rejected by input_validators/ones (exit status 0)"},
+      {"an output example the output validator must accept", "floats",
+       [](const fs::path& p) { fs::remove(p / "data/valid_output/test_group.yaml"); },
+       "floats/data/valid_output/01-close.out: rejected by the output validator, which must accept it*"},
+      {"an output example the output validator must reject", "floats",
+       [](const fs::path& p) { spit(p / "data/invalid_output/01-far.out", "1.5\n"); },
+       "floats/data/invalid_output/01-far.out: accepted by the output validator, which must reject it"},
       {"legacy's output_validators/ in a 2025-09 package", "arguments",
        [](const fs::path& p) {
          fs::rename(p / "output_validator", p / "output_validators");

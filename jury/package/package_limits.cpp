@@ -79,13 +79,21 @@ void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
   line += fmt::format("; inferred {}", secs(inferred));
   if (p.time_limit) line += fmt::format(", package {}", secs(*p.time_limit));
   out << line << "\n";
-  if (!b.inferred())
+  if (!p.time_limit && !b.inferred())
     f.add("problem.yaml", fmt::format("no time limit fits: {} from below, {} from above", secs(lower), secs(*b.upper())));
-  if (p.time_limit) {
-    const double steps = *p.time_limit / p.resolution;
-    if (std::abs(steps - std::round(steps)) > 1e-6)
-      f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
-    for (const LimitFault& x : limit_faults(b, *p.time_limit)) f.add("problem.yaml", x.message);
+  if (!p.time_limit) return;
+  // 2025-09 wants a multiple of the resolution; the draft did not.
+  const double steps = *p.time_limit / p.resolution;
+  if (p.format == Format::v2025_09 && std::abs(steps - std::round(steps)) > 1e-6)
+    f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
+  for (const LimitFault& x : limit_faults(b, *p.time_limit)) {
+    // A legacy .timelimit is a judging tool's record of its own inference on its own machine, not
+    // the format's: against the bounds measured here it is a note.
+    if (p.time_limit_from == ".timelimit") {
+      f.note(x.message + " (the limit of .timelimit, against the runs here)");
+    } else {
+      f.add("problem.yaml", x.message);
+    }
   }
 }
 
