@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +39,42 @@ void write_file(const fs::path& file, std::string_view bytes) {
     fs::remove(tmp, ec);
     throw std::runtime_error("cannot rename " + tmp.string() + " to " + file.string());
   }
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  if (!keep) fs::remove_all(dir, ec);
+}
+
+void put_in_place(const fs::path& fresh, const fs::path& place) {
+  std::error_code ec;
+  std::string aside = ".";
+  aside += place.filename().string();
+  aside += ".old-" + std::to_string(::getpid());
+  const fs::path old = place.parent_path() / aside;
+  const bool had = fs::exists(place);
+  if (had) {
+    fs::rename(place, old, ec);
+    if (ec) throw std::runtime_error("cannot move " + place.string() + " aside: " + ec.message());
+  }
+  fs::rename(fresh, place, ec);
+  if (ec) {
+    if (had) fs::rename(old, place);
+    throw std::runtime_error("cannot rename " + fresh.string() + " to " + place.string() + ": " + ec.message());
+  }
+  if (had) fs::remove_all(old, ec);
+}
+
+bool on_path(std::string_view tool) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const fs::path p = fs::path(dirs.substr(at, end - at)) / tool;
+    if (::access(p.c_str(), X_OK) == 0 && fs::is_regular_file(p)) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 std::string last_line(std::string_view text) {

@@ -31,12 +31,17 @@ Places Selection::places() const {
 std::vector<Definition> Selection::definitions(const Places& places) const {
   std::vector<Definition> defs;
   for (const auto& f : files) defs.push_back(load_definition(f));
-  if (!files.empty() && problems.empty()) return defs;
+  if (!files.empty() && problems.empty()) {
+    require_distinct(defs);
+    return defs;
+  }
   if (problems.empty()) {
-    // A broken definition in one folder is named and left out; the other problems go on.
+    // A broken definition in one folder is named and left out; the other problems go on. Two
+    // with the same package name or uuid stop the command before any work.
     std::vector<std::string> broken;
     for (auto& d : load_all(places.source, &broken)) defs.push_back(std::move(d));
     for (const auto& b : broken) std::cerr << "jury: warning: " << b << " (that problem is left out)\n";
+    require_distinct(defs);
     return defs;
   }
   // Only the chosen ones are read, so that a broken definition elsewhere does not stop them.
@@ -55,6 +60,7 @@ std::vector<Definition> Selection::definitions(const Places& places) const {
     for (const auto& id : ids) known += (known.empty() ? "" : ", ") + id;
     throw UsageError("no problem '" + p + "' (the problems are: " + known + ")");
   }
+  require_distinct(defs);
   return defs;
 }
 

@@ -38,10 +38,11 @@ void add_export_command(CLI::App& app) {
   cmd->callback([opts] {
     run_command("export", [&] {
       const Places places = opts->select.places();
+      // The definitions first: a broken one (or two with one uuid) is refused before anything is written.
+      const std::vector<Definition> defs = opts->select.definitions(places);
       ExportOptions eo;
       eo.out = opts->packages.empty() ? places.bin.parent_path() / "packages" : std::filesystem::path(opts->packages);
       require_writable(eo.out / ".probe", "--out");
-      const std::vector<Definition> defs = opts->select.definitions(places);
       eo.first = opts->first;
       eo.zip = opts->zip;
       eo.generated = places.bin.parent_path() / "generated";
@@ -50,6 +51,7 @@ void add_export_command(CLI::App& app) {
         const ProblemData data = build_data(def, places, jobs, false);
         for (const std::string& f : data.pin_faults) std::cerr << "jury export: " << def.id << ": warning: " << f << "\n";
         const ExportSummary s = export_problem(def, places, data, eo);
+        for (const std::string& n : s.notes) std::cerr << "jury export: " << def.id << ": " << n << "\n";
         std::cout << fmt::format("{}: {} ({} tests, {} invalid inputs, {} submissions, time limit {}){}\n", def.id,
                                  s.dir.string(), s.tests, s.invalid, s.submissions, seconds_text(def.time.seconds),
                                  s.zip.empty() ? "" : " and " + s.zip.string());

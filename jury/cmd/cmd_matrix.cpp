@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/command.h"
+#include "contest/contest.h"
 #include "cmd/commands.h"
 #include "base/files.h"
 #include "matrix/matrix.h"
@@ -61,7 +62,14 @@ void add_matrix_command(CLI::App& app) {
         runs += done.back().runs.size();
       }
       if (!opts->json.empty()) write_file(opts->json, to_json(done).dump(2) + "\n");
-      if (!opts->report.empty()) write_report_page(opts->report, {to_json(done), defs, places, {}, mo.jobs});
+      if (!opts->report.empty()) {
+        ReportInputs in{to_json(done), defs, places, {}, mo.jobs, {}};
+        // The repository's contest, when the matrix covers its problems.
+        std::string warning;
+        if (opts->select.problems.empty() && opts->select.files.empty()) in.contest = repository_contest(places.source, warning);
+        if (!warning.empty()) std::cerr << "jury matrix: warning: " << warning << "\n";
+        write_report_page(opts->report, in);
+      }
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::cout << "matrix: " << done.size() << " problem" << (done.size() == 1 ? "" : "s") << ", " << runs
                 << " judged runs in " << static_cast<int>(secs) / 60 << "m" << static_cast<int>(secs) % 60 << "s: ";

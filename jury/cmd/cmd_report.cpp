@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/command.h"
+#include "contest/contest.h"
 #include "cmd/commands.h"
 #include "matrix/matrix_json.h"
 #include "base/parallel.h"
@@ -44,6 +45,9 @@ void add_report_command(CLI::App& app) {
       in.definitions = o->select.definitions(in.places);
       for (const auto& c : o->counts) in.counts.emplace_back(c);
       in.jobs = o->jobs > 0 ? o->jobs : default_jobs();
+      std::string warning;
+      if (o->select.problems.empty() && o->select.files.empty()) in.contest = repository_contest(in.places.source, warning);
+      if (!warning.empty()) std::cerr << "jury report: warning: " << warning << "\n";
       write_report_page(o->out, in);
       std::cout << o->out << "\n";
     });

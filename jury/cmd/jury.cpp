@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   jury::add_mutate_command(app);
   jury::add_keep_command(app);
   jury::add_upgrade_command(app);
+  jury::add_contest_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -10,6 +10,7 @@
 
 #include "package/export_bundle.h"
 #include "judging/compile.h"
+#include "statement/package_statements.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "judging/programs.h"
@@ -39,12 +40,6 @@ std::string rule(VerdictSet expected, const std::string& indent) {
   return y;
 }
 
-std::string with_final_newline(std::string s) {
-  while (s.ends_with("\n\n")) s.pop_back();
-  if (!s.ends_with('\n')) s += '\n';
-  return s;
-}
-
 // The words of `text` as comment lines of at most 100 columns.
 std::string comment(const std::string& text, const std::string& indent) {
   std::string out, line;
@@ -69,32 +64,6 @@ void copy_into(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// Removes a folder when the export fails before it is renamed into place.
-struct Scratch {
-  fs::path dir;
-  bool keep = false;
-  ~Scratch() {
-    std::error_code ec;
-    if (!keep) fs::remove_all(dir, ec);
-  }
-};
-
-// Puts `fresh` (a finished folder or file) at `place`; an old one there goes only afterwards.
-void put_in_place(const fs::path& fresh, const fs::path& place) {
-  std::error_code ec;
-  const fs::path old = place.parent_path() / ("." + place.filename().string() + ".old-" + std::to_string(::getpid()));
-  const bool had = fs::exists(place);
-  if (had) {
-    fs::rename(place, old, ec);
-    if (ec) throw std::runtime_error("cannot move " + place.string() + " aside: " + ec.message());
-  }
-  fs::rename(fresh, place, ec);
-  if (ec) {
-    if (had) fs::rename(old, place);
-    throw std::runtime_error("cannot rename " + fresh.string() + " to " + place.string() + ": " + ec.message());
-  }
-  if (had) fs::remove_all(old, ec);
-}
 
 void write_text(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
@@ -134,7 +103,13 @@ std::string verdict_folder(const Expectation& e, const std::vector<std::string>&
 std::string problem_yaml(const Definition& def) {
   std::string y;
   y += "problem_format_version: \"2025-09\"\n";
-  y += "name: " + q(def.name) + "\n";
+  // A plain name is English; a name in other languages is a map, one entry per statement.
+  if (def.names.size() == 1 && def.names.count("en")) {
+    y += "name: " + q(def.name) + "\n";
+  } else {
+    y += "name:\n";
+    for (const auto& [lang, name] : def.names) y += "  " + lang + ": " + q(name) + "\n";
+  }
   y += "uuid: " + q(def.uuid) + "\n";
   y += std::string("type: ") + (def.type == "interactive" ? "interactive" : "pass-fail") + "\n";
   y += "credits: " + q(def.credits) + "\n";
@@ -189,7 +164,7 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   const bool interactive = def.type == "interactive";
   fs::create_directories(o.out);
   const fs::path place = o.out / def.package;
-  Scratch scratch{o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()))};
+  ScratchFolder scratch{o.out / ("." + def.package + ".tmp-" + std::to_string(::getpid()))};
   fs::remove_all(scratch.dir);
   const fs::path pkg = scratch.dir;
   fs::create_directories(pkg);
@@ -197,7 +172,6 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   sum.dir = place;
 
   write_text(pkg / "problem.yaml", problem_yaml(def));
-  write_text(pkg / "statement" / "problem.en.md", with_final_newline(def.statement_text()));
 
   // Test data: the first N tests of each group, under the data folder's own names.
   const std::vector<std::string> groups = def.group_names();
@@ -242,6 +216,9 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
     }
   }
   sum.tests = tests.size();
+
+  // The statements in every language: Markdown, LaTeX and a printed page with the samples.
+  sum.notes = write_package_statements(def, pkg);
 
   // Invalid inputs: the layout's kinds, made from the samples and the first test of each
   // secret group (smallest first), then the definition's hand-made files. Each must be

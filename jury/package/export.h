@@ -2,7 +2,10 @@
 //
 //   <package>/problem.yaml                   name, uuid, type, credits, license, limits (the
 //                                            definition's), constants.stack_mib (the stack stated)
-//   <package>/statement/problem.en.md        the statement with the limits written in
+//   <package>/statement/problem.<lang>.md    the statement in each of its languages, the limits
+//                                            written in; .tex and .pdf beside it (the PDF with
+//                                            the stated limits and the samples), see
+//                                            statement/package_statements.h
 //   <package>/data/sample/NN-NAME.{in,ans}   (interactive: also .interaction, the sample's own
 //                                            dialogue replayed through the interactor, and
 //                                            .in/.ans.download)
@@ -45,6 +48,7 @@ struct ExportOptions {
 struct ExportSummary {
   std::filesystem::path dir, zip;
   std::size_t tests = 0, invalid = 0, submissions = 0;
+  std::vector<std::string> notes;  // what was left out and why (a statement PDF without pdflatex)
 };
 
 // The submissions folder of a program: its one verdict other than accepted over the groups

@@ -14,6 +14,8 @@
 #include "package/export_bundle.h"
 #include "package/package.h"
 #include "package/package_check.h"
+#include "statement/statement.h"
+#include "statement/statement_pdf.h"
 #include "judging/judging.h"
 #include "package/package_testing.h"
 #include "testing.h"
@@ -373,6 +375,33 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
   EXPECT_NE(r.out.find(" 0 differ"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("matrix tests are not in the package"), std::string::npos) << r.out;
   std::cout << r.out;
+
+  // The statements a contestant reads: Markdown, LaTeX and the printed page, which shows the
+  // name, the limits, every sample of the package and the math typeset, not left as TeX.
+  const jury::Definition parsed = jury::load_definition(x.definition);
+  for (const auto& [lang, name] : parsed.names) {
+    const fs::path st = x.package / "statement";
+    EXPECT_TRUE(slurp(st / ("problem." + lang + ".tex")).starts_with("\\problemname{" + name + "}")) << lang;
+    if (const auto missing = jury::pdf_tool_missing()) {
+      std::cout << "the printed statement is not checked: " << *missing << "\n";
+      continue;
+    }
+    const auto pages = jury::pdf_pages(st / ("problem." + lang + ".pdf"));
+    if (!pages) {
+      std::cout << "the printed statement is not read back: pdftotext is not installed (poppler-utils)\n";
+      continue;
+    }
+    std::string text;
+    for (const auto& page : *pages) text += page + "\n";
+    EXPECT_TRUE(jury::text_shows(text, name, true)) << text.substr(0, 300);
+    for (const auto& line : jury::stated_limits(parsed, lang).lines) EXPECT_TRUE(jury::text_shows(text, line.value)) << line.value;
+    const auto samples = jury::read_samples(x.package / "data" / "sample");
+    EXPECT_FALSE(samples.empty());
+    for (const auto& sample : samples)
+      EXPECT_TRUE(jury::sample_parts_missing(sample, text).empty()) << sample.name << " is not printed in full";
+    EXPECT_TRUE(jury::text_shows(text, "≤")) << "the math typeset";
+    for (const char* tex : {"$", "\\le", "\\(", "{{"}) EXPECT_EQ(text.find(tex), std::string::npos) << tex;
+  }
 
   if (id == std::string("passes")) {  // the archive judges the same
     const fs::path zip = x.dir / "packages" / (x.package_name + ".zip");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -139,7 +140,9 @@ std::optional<std::pair<std::string, bool>> bound_side(std::string_view inner) {
 // The figures of the problem a statement may name besides the bounds.
 constexpr std::array<std::string_view, 3> kFigures{"time_limit", "memory_mib", "stack_mib"};
 
-std::string Definition::statement_text() const {
+std::string Definition::statement_text(const std::string& language) const {
+  const auto it = language.empty() ? statements.end() : statements.find(language);
+  const std::string& statement = it == statements.end() ? this->statement : it->second;
   std::string out;
   std::size_t done = 0;
   for (const Placeholder& p : placeholders(statement)) {
@@ -182,16 +185,26 @@ DefinitionError refusal(std::string_view message) {
   return DefinitionError(out);
 }
 
+// A language code of a statement and a name: en, de, nl, pt-BR, zh-Hant.
+bool is_language(std::string_view s) {
+  std::size_t at = 0;
+  while (at < s.size() && lower(s[at])) ++at;
+  if (at < 2 || at > 3) return false;
+  while (at < s.size()) {
+    if (s[at++] != '-') return false;
+    const std::size_t from = at;
+    while (at < s.size() && std::isalnum(static_cast<unsigned char>(s[at]))) ++at;
+    if (at - from < 2 || at - from > 8) return false;
+  }
+  return true;
+}
+
 // Reads one file; every check knows the node it is about, for the line of the message.
 class Loader {
  public:
   // `text`, when given, is the file's YAML, read in place of the file.
   explicit Loader(const fs::path& file, std::optional<std::string_view> text = std::nullopt)
-      : file_(file), text_(text) {
-    std::error_code ec;
-    const fs::path near = fs::proximate(file, ec);
-    shown_ = (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
-  }
+      : file_(file), text_(text), shown_(shown_path(file)) {}
 
   Definition load() {
     YAML::Node root;
@@ -211,7 +224,7 @@ class Loader {
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
                     "output_validator", "programs", "tests", "stress", "divergences", "input",
                     "invalid_inputs", "mutation"});
-    d.name = text(root, "name");
+    d.names = per_language(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
       fail(root["package"], "package", "'" + d.package + "' is not [a-z0-9]+");
@@ -221,7 +234,11 @@ class Loader {
     d.type = text(root, "type");
     if (d.type != "batch" && d.type != "interactive")
       fail(root["type"], "type", "'" + d.type + "' is neither batch nor interactive");
-    d.statement = text(root, "statement");
+    d.statements = per_language(root, "statement");
+    if (std::string a = languages(d.names), b = languages(d.statements); a != b)
+      fail(root["name"], "name", "its languages (" + a + ") are not the statement's (" + b + "): give the name in each");
+    d.name = in_english(d.names);
+    d.statement = in_english(d.statements);
     if (root["credits"]) d.credits = text(root, "credits");
     if (root["rights_owner"]) d.rights_owner = text(root, "rights_owner");
     if (root["license"]) {
@@ -313,6 +330,29 @@ class Loader {
     const std::string s = scalar(need(map, key, path), join(path, key));
     if (s.empty()) fail(map[key], join(path, key), "is empty");
     return s;
+  }
+  // A text in English, or a map of language codes to texts.
+  std::map<std::string, std::string> per_language(const YAML::Node& map, const std::string& key) {
+    const YAML::Node n = need(map, key, "");
+    if (!n.IsMap()) return {{"en", text(map, key)}};
+    if (n.size() == 0) fail(n, key, "is an empty map of languages");
+    no_repeats(n, key);
+    std::map<std::string, std::string> out;
+    for (const auto& kv : n) {
+      const std::string lang = kv.first.as<std::string>();
+      if (!is_language(lang)) fail(kv.first, key + "." + lang, "'" + lang + "' is not a language code (en, de, pt-BR)");
+      out[lang] = text(n, lang, key);
+    }
+    return out;
+  }
+  static std::string languages(const std::map<std::string, std::string>& texts) {
+    std::string out;
+    for (const auto& [lang, text] : texts) out += (out.empty() ? "" : ", ") + lang;
+    return out;
+  }
+  static std::string in_english(const std::map<std::string, std::string>& texts) {
+    const auto en = texts.find("en");
+    return en != texts.end() ? en->second : texts.begin()->second;
   }
   std::string name_field(const YAML::Node& map, const std::string& key, const std::string& path) {
     const std::string s = text(map, key, path);
@@ -427,17 +467,23 @@ class Loader {
     throw refusal(shown_ + ":1: limits." + b.name + ": the dependent bounds name each other in a cycle");
   }
 
-  void check_statement(const YAML::Node& at, const Definition& d) {
-    for (const Placeholder& p : placeholders(d.statement)) {
+  void check_statement(const YAML::Node& node, const Definition& d) {
+    for (const auto& [lang, statement] : d.statements) {
+      const bool one = node.IsScalar();
+      check_placeholders(one ? node : node[lang], one ? "statement" : "statement." + lang, statement, d);
+    }
+  }
+  void check_placeholders(const YAML::Node& at, const std::string& key, const std::string& statement, const Definition& d) {
+    for (const Placeholder& p : placeholders(statement)) {
       const std::string inner(p.inner);
       if (std::find(kFigures.begin(), kFigures.end(), p.inner) != kFigures.end()) continue;
       const auto side = bound_side(p.inner);
-      if (!side) fail(at, "statement",
+      if (!side) fail(at, key,
                        "{{" + inner + "}} is not {{BOUND_min}}, {{BOUND_max}}, {{time_limit}}, {{memory_mib}} or {{stack_mib}}");
       const Bound* b = d.bound(side->first);
-      if (!b) fail(at, "statement", "{{" + inner + "}} names '" + side->first + "', which is not a bound");
+      if (!b) fail(at, key, "{{" + inner + "}} names '" + side->first + "', which is not a bound");
       const char* name = side->second ? "min" : "max";
-      if (!(side->second ? b->min : b->max)) fail(at, "statement", "{{" + inner + "}}: the bound has no " + name);
+      if (!(side->second ? b->min : b->max)) fail(at, key, "{{" + inner + "}}: the bound has no " + name);
     }
   }
 
@@ -735,6 +781,12 @@ class Loader {
 
 }  // namespace
 
+std::string shown_path(const fs::path& file) {
+  std::error_code ec;
+  const fs::path near = fs::proximate(file, ec);
+  return (ec || near.empty() || near.native().starts_with("../..")) ? file.string() : near.string();
+}
+
 Definition load_definition(const fs::path& yaml) { return Loader(yaml).load(); }
 
 Definition load_definition_text(std::string_view yaml, const fs::path& as_file) { return Loader(as_file, yaml).load(); }
@@ -765,7 +817,21 @@ std::vector<Definition> load_all(const fs::path& source_dir, std::vector<std::st
       broken->push_back(e.what());
     }
   }
+  require_distinct(out);
   return out;
+}
+
+void require_distinct(const std::vector<Definition>& defs) {
+  for (std::size_t j = 1; j < defs.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i) {
+      const bool package = defs[i].package == defs[j].package, uuid = defs[i].uuid == defs[j].uuid;
+      if (!package && !uuid) continue;
+      const std::string what = package && uuid ? "package name " + defs[i].package + " and uuid " + defs[i].uuid
+                               : package      ? "package name " + defs[i].package
+                                              : "uuid " + defs[i].uuid;
+      throw DefinitionError(shown_path(defs[i].file) + " and " + shown_path(defs[j].file) + " have the same " + what +
+                            ": a problem copied to start another needs a package name and uuid of its own");
+    }
 }
 
 }  // namespace jury

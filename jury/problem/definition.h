@@ -157,6 +157,10 @@ struct Definition {
   std::filesystem::path dir;   // its folder
   std::string id;              // the folder's name: passes, tree_tour, prime_guess, pair_split
   std::string name, package, uuid, type, statement;  // type: "batch" or "interactive"
+  // The name and the statement per language code (en, de, nl, pt-BR): a plain string in the
+  // file is English. The two have the same languages; `name` and `statement` above are the
+  // English ones (or the first language's, when there is no English).
+  std::map<std::string, std::string> names, statements;
   std::string credits = "contest_kit jury", rights_owner = "contest_kit jury", license = "permission";
   std::vector<Bound> limits;
   TimePolicy time;
@@ -178,9 +182,9 @@ struct Definition {
   const Expectation* expectation(const std::string& program) const;
   // "sample" (when it has tests) and the secret groups, in order.
   std::vector<std::string> group_names() const;
-  // The statement with {{NAME_min}}, {{NAME_max}}, {{time_limit}}, {{memory_mib}} and
-  // {{stack_mib}} replaced.
-  std::string statement_text() const;
+  // The statement in `language` (default: `statement`) with {{NAME_min}}, {{NAME_max}},
+  // {{time_limit}}, {{memory_mib}} and {{stack_mib}} replaced.
+  std::string statement_text(const std::string& language = {}) const;
 };
 
 // Reads and checks one definition.
@@ -191,7 +195,13 @@ Definition load_definition(const std::filesystem::path& yaml);
 Definition load_definition_text(std::string_view yaml, const std::filesystem::path& as_file);
 // Every PROBLEM/problem.yaml below the repository's top folder, in a fixed order
 // (passes, tree_tour, prime_guess, pair_split, then any other in name order). A broken one is
-// left out and its message added to `broken` when that is given; otherwise it is thrown.
+// left out and its message added to `broken` when that is given; otherwise it is thrown. Two
+// of them with the same package name or uuid (a folder copied to start a new problem) are
+// thrown whatever `broken` is (see require_distinct).
 std::vector<Definition> load_all(const std::filesystem::path& source_dir, std::vector<std::string>* broken = nullptr);
+// A file as messages name it: relative to the working folder when that is near, else as given.
+std::string shown_path(const std::filesystem::path& file);
+// Two definitions with the same package name or uuid: a DefinitionError naming both files.
+void require_distinct(const std::vector<Definition>& definitions);
 
 }  // namespace jury

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -212,6 +213,13 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
        "64 bits"},
       {"a placeholder naming no bound", 5, "statement: \"up to {{m_max}}\"", "5: statement", "'m'"},
       {"a placeholder for an end the bound lacks", 5, "statement: \"{{sum_n_min}}\"", "5: statement", "no min"},
+      {"a placeholder naming no bound in a map of languages", 5, "statement: {en: \"{{m_max}}\"}", "5: statement.en", "'m'"},
+      {"a statement language without its name", 5, "statement: {en: a, de: b}", "1: name",
+       "its languages (en) are not the statement's (de, en)"},
+      {"a name language without its statement", 1, "name: {en: Tiny, nl: Klein}", "1: name",
+       "its languages (en, nl) are not the statement's (en)"},
+      {"a language code that is none", 1, "name: {EN: Tiny}", "1: name.EN", "not a language code"},
+      {"an empty statement of one language", 5, "statement: {en: \"\"}", "5: statement.en", "is empty"},
       {"too few timed runs", 10, "time_limit: {ac_to_time_limit: 2.0, time_limit_to_tle: 1.5, resolution: 0.5, repeats: 3}",
        "10: time_limit.repeats", "outside 5.."},
       {"a factor below 1", 10, "time_limit: {ac_to_time_limit: 0.5, time_limit_to_tle: 1.5, resolution: 0.5, repeats: 5}",
@@ -341,6 +349,29 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
   }
 }
 
+// A name and a statement per language: each read, the English ones standing for the problem,
+// the limits written into every language.
+TEST_F(DefinitionTest, ReadsTheNameAndTheStatementPerLanguage) {
+  std::vector<std::string> lines = kValid;
+  lines[0] = "name: {en: Tiny, de: Winzig, pt-BR: Pequeno}";
+  lines[4] = "statement: {en: \"n up to {{n_max}}\", de: \"n bis {{n_max}}\", pt-BR: \"n até {{n_max}}\"}";
+  const jury::Definition d = jury::load_definition(write(lines));
+  EXPECT_EQ(d.name, "Tiny");
+  EXPECT_EQ(d.names, (std::map<std::string, std::string>{{"de", "Winzig"}, {"en", "Tiny"}, {"pt-BR", "Pequeno"}}));
+  EXPECT_EQ(d.statement_text(), "n up to 10");
+  EXPECT_EQ(d.statement_text("de"), "n bis 10");
+  EXPECT_EQ(d.statement_text("pt-BR"), "n até 10");
+
+  // A plain string is English; without English, the first language stands for the problem.
+  const jury::Definition plain = jury::load_definition(write(kValid));
+  EXPECT_EQ(plain.names, (std::map<std::string, std::string>{{"en", "Tiny"}}));
+  lines[0] = "name: {nl: Klein, de: Winzig}";
+  lines[4] = "statement: {nl: \"n tot {{n_max}}\", de: \"n bis {{n_max}}\"}";
+  const jury::Definition two = jury::load_definition(write(lines));
+  EXPECT_EQ(two.name, "Winzig");
+  EXPECT_EQ(two.statement_text(), "n bis 10");
+}
+
 TEST_F(DefinitionTest, MissingFileIsOneLine) {
   try {
     jury::load_definition(dir_ / "none" / "problem.yaml");
@@ -350,18 +381,63 @@ TEST_F(DefinitionTest, MissingFileIsOneLine) {
   }
 }
 
+// The definition in folder `id` of `tree`, with a package name and uuid of its own.
+void write_problem(const fs::path& tree, const std::string& id, int k) {
+  std::vector<std::string> lines = kValid;
+  lines[1] = "package: p" + std::to_string(k);
+  lines[2] = "uuid: 7d0c2a52-1f7e-4b8e-9a65-3c0d3e1b2a9" + std::to_string(k);
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  fs::create_directories(tree / id);
+  jury::write_file(tree / id / "problem.yaml", text);
+}
+
 TEST_F(DefinitionTest, LoadAllPutsTheFourProblemsFirst) {
-  for (const char* id : {"zeta", "pair_split", "alpha", "passes"}) {
-    std::vector<std::string> lines = kValid;
-    fs::create_directories(dir_ / "all" / id);
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    jury::write_file(dir_ / "all" / id / "problem.yaml", text);
-  }
+  int k = 0;
+  for (const char* id : {"zeta", "pair_split", "alpha", "passes"}) write_problem(dir_ / "all", id, k++);
   fs::create_directories(dir_ / "all" / "build");  // no problem.yaml: not a problem
   std::vector<std::string> ids;
   for (const auto& d : jury::load_all(dir_ / "all")) ids.push_back(d.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"passes", "pair_split", "alpha", "zeta"}));
+}
+
+// A folder copied to start a new problem keeps the package name and uuid: load_all refuses the
+// pair in one line naming both files, even when it may leave broken ones out.
+TEST_F(DefinitionTest, LoadAllRefusesTwoProblemsWithOnePackageNameOrUuid) {
+  struct Case {
+    const char* what;
+    const char* old_line;  // replaced in the copy by new_line (empty: the copy as it is)
+    const char* new_line;
+    const char* fragment;
+  };
+  const std::vector<Case> cases{
+      {"a plain copy", "", "", "the same package name p1 and uuid 7d0c2a52-1f7e-4b8e-9a65-3c0d3e1b2a91"},
+      {"the uuid left as it was", "package: p1", "package: other", "the same uuid 7d0c2a52-1f7e-4b8e-9a65-3c0d3e1b2a91:"},
+      {"the package name left as it was", "uuid: 7d0c2a52", "uuid: 00000000", "the same package name p1:"},
+  };
+  for (const auto& c : cases) {
+    const fs::path tree = dir_ / "copied";
+    fs::remove_all(tree);
+    write_problem(tree, "alpha", 0);
+    write_problem(tree, "first", 1);
+    write_problem(tree, "first_copy", 1);
+    if (*c.old_line) {
+      std::string text = jury::read_file(tree / "first_copy" / "problem.yaml");
+      text.replace(text.find(c.old_line), std::string_view(c.old_line).size(), c.new_line);
+      jury::write_file(tree / "first_copy" / "problem.yaml", text);
+    }
+    std::vector<std::string> broken;
+    try {
+      jury::load_all(tree, &broken);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const jury::DefinitionError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("first/problem.yaml and "), std::string::npos) << c.what << ": " << msg;
+      EXPECT_NE(msg.find("first_copy/problem.yaml have "), std::string::npos) << c.what << ": " << msg;
+      EXPECT_NE(msg.find(c.fragment), std::string::npos) << c.what << ": " << msg;
+      EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+    }
+  }
 }
 
 TEST(Sha256, KnownDigests) {

@@ -20,6 +20,7 @@
 #include "plot.h"
 #include "process.h"
 #include "matrix/separate.h"
+#include "statement/statement.h"
 #include "stress/stress_record.h"
 #include "temp_dir.h"
 
@@ -185,7 +186,8 @@ th{background:#f3f3f3}td.n{text-align:right;font-variant-numeric:tabular-nums}
 .c small{display:block;color:#555;font-size:.78em}td.mis{outline:3px solid #c62828;outline-offset:-3px}
 .v{font-weight:700}.badge{display:inline-block;padding:0 .45em;border-radius:3px;font-weight:700;font-size:.85em;color:#fff}
 .ok{background:#2e7d32}.ko{background:#c62828}
-.statement{background:#fafafa;border:1px solid #ddd;padding:.2em 1em;max-width:52em}
+.statement{background:#fafafa;border:1px solid #ddd;padding:.2em 1em;max-width:52em}.limits{font-size:.92em;color:#333}
+.swatch{display:inline-block;width:.9em;height:.9em;border:1px solid #333;margin-right:.35em;vertical-align:-.1em}
 details{margin:.2em 0}summary{cursor:pointer}pre{background:#f6f6f6;border:1px solid #ddd;padding:.4em .6em;overflow:auto;max-height:16em}
 svg{max-width:100%;height:auto;font-family:sans-serif}.note{color:#8a5a00}.runs td{font-size:.88em}.mis-list li{color:#b71c1c}
 )";
@@ -201,6 +203,8 @@ struct Problem {
   std::size_t statement = 0;  // job index
   std::vector<Figure> figures;
   std::string window_text;
+  std::string window_short;                // "0.70 .. 3 .. >4.5 s"
+  std::string label, rgb;                  // in the contest; empty when there is none
   std::vector<std::string> notes;
 };
 
@@ -262,6 +266,19 @@ Cells matrix_cells(const json& p) {
 }
 
 namespace {
+
+// The score of the last `jury mutate` run, for the contest's table: "96.8 %", "not run".
+std::string mutation_score(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return "not run";
+  try {
+    const json m = json::parse(read_file(file));
+    const json& v = m.at("score").at("score");
+    return v.is_number() ? fmt::format("{:.1f} %", 100 * v.get<double>()) : "nothing scored";
+  } catch (const std::exception&) {
+    return "unreadable";
+  }
+}
 
 // The last `jury mutate` run of a problem (OUT/<problem>/mutate.json): the headline (the score
 // and what it leaves out) against the definition's floor, a row per program (with the
@@ -503,6 +520,17 @@ ReportPage make_report_page(const ReportInputs& in) {
       }
       return {};
     };
+    // The window in a few figures, for the contest's table: slowest accepted .. limit .. fastest too slow.
+    const auto figure = [&](const char* key, const std::string& fallback) -> std::string {
+      if (!window.is_object() || !window.contains(key)) return fallback;
+      const json& w = window[key];
+      if (w.is_number()) return secs(w.get<double>());
+      const double v = w.is_object() ? num(w, "seconds", num(w, "cpu_seconds", num(w, "median", -1))) : -1;
+      return v >= 0 ? std::string(w.value("stopped", false) ? "&gt;" : "") + secs(v) : "&ndash;";
+    };
+    pr.window_short = fmt::format(
+        "{} .. <b>{}</b> .. {} s", figure("slowest_accepted", slowest >= 0 ? secs(slowest) : "&ndash;"), secs(limit),
+        figure("fastest_too_slow", fastest ? (fastest->second ? "&gt;" : "") + secs(fastest->first) : "&ndash;"));
     if (const std::string w = from_window("slowest_accepted"); !w.empty()) slowest_text = w;
     if (const std::string w = from_window("fastest_too_slow"); !w.empty()) fastest_text = esc(w);
     pr.window_text = fmt::format(
@@ -624,6 +652,23 @@ ReportPage make_report_page(const ReportInputs& in) {
   for (const auto& f : failures)
     if (!f.empty()) page.notes.push_back(f);
 
+  // The contest's order: its problems by label, any other after them.
+  if (in.contest)
+    for (auto& pr : problems)
+      for (const ContestProblem& cp : in.contest->problems)
+        if (cp.def.id == pr.id) {
+          pr.label = cp.label;
+          pr.rgb = cp.rgb;
+        }
+  if (in.contest) {
+    const auto place = [&](const Problem& pr) {
+      for (std::size_t k = 0; k < in.contest->problems.size(); ++k)
+        if (in.contest->problems[k].def.id == pr.id) return k;
+      return in.contest->problems.size();
+    };
+    std::stable_sort(problems.begin(), problems.end(), [&](const Problem& a, const Problem& b) { return place(a) < place(b); });
+  }
+
   // The page.
   std::string h;
   h.reserve(1 << 20);
@@ -637,7 +682,8 @@ ReportPage make_report_page(const ReportInputs& in) {
   h += "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>Jury report";
   h += commit.empty() ? "" : " " + esc(commit);
   h += "</title>\n<meta name=viewport content=\"width=device-width\">\n<style>" + std::string(kStyle) + "</style></head><body>\n";
-  h += "<h1>Jury report: the verdict matrix</h1>\n<p class=meta>";
+  h += in.contest ? "<h1>Jury report: " + esc(in.contest->name) + "</h1>\n<p class=meta>the verdict matrix of its problems &middot; "
+                  : std::string("<h1>Jury report: the verdict matrix</h1>\n<p class=meta>");
   h += commit.empty() ? "commit unknown (no git repository at " + esc(in.places.source.string()) + ")"
                       : "commit <b>" + esc(commit) + "</b>" + (dirty == " " || dirty.empty() ? " (clean tree)" : " <b>+ uncommitted changes</b>");
   h += fmt::format(" &middot; {} &middot; {} &middot; {} CPUs &middot; {}</p>\n", esc(host_name()), esc(cpu_model()),
@@ -653,32 +699,43 @@ ReportPage make_report_page(const ReportInputs& in) {
   }
   for (const auto& n : page.notes) h += "<p class=note>" + esc(n) + "</p>\n";
 
-  // The summary, one row per problem.
-  h += "<table id=summary><tr><th>problem</th><th>verdicts</th><th>tests</th><th>programs</th><th>time limit</th>"
-       "<th>memory</th><th>bounds not reached</th><th>warnings</th></tr>\n";
+  // The contest's table (without a contest, the problems'), one row per problem in its order.
+  const bool labels = in.contest.has_value();
+  h += std::string("<table id=summary><tr>") + (labels ? "<th>label</th>" : "") +
+       "<th>problem</th><th>name</th><th>verdicts</th><th>tests</th><th>programs</th><th>time limit</th>"
+       "<th>window</th><th>mutation score</th><th>memory</th><th>bounds not reached</th><th>warnings</th></tr>\n";
   for (const auto& pr : problems) {
     const json& p = *pr.p;
-    h += fmt::format("<tr><td><a href=\"#p-{0}\">{0}</a></td><td>{1}</td><td class=n>{2}</td><td class=n>{3}</td>"
-                     "<td class=n>{4} s</td><td class=n>{5} MiB</td><td class=n>{6}</td><td class=n>{7}</td></tr>\n",
-                     esc(pr.id),
+    std::string label;
+    if (labels)
+      label = "<td class=label>" +
+              (pr.rgb.empty() ? std::string() : "<span class=swatch style=\"background:" + esc(pr.rgb) + "\"></span>") +
+              "<b>" + esc(pr.label.empty() ? "-" : pr.label) + "</b></td>";
+    h += fmt::format("<tr data-problem=\"{0}\">{1}<td><a href=\"#p-{0}\">{0}</a></td><td>{2}</td><td>{3}</td><td class=n>{4}</td>"
+                     "<td class=n>{5}</td><td class=n>{6} s</td><td class=n>{7}</td><td class=n>{8}</td><td class=n>{9} MiB</td>"
+                     "<td class=n>{10}</td><td class=n>{11}</td></tr>\n",
+                     esc(pr.id), label, pr.def ? esc(pr.def->name) : std::string(),
                      pr.mismatches.empty() ? "<span class=\"badge ok\">as declared</span>"
                                            : fmt::format("<span class=\"badge ko\">{} mismatch{}</span>", pr.mismatches.size(),
                                                          pr.mismatches.size() == 1 ? "" : "es"),
-                     p.at("tests").size(), pr.cells.programs.size(), secs(num(p, "time_limit")), num(p, "memory_mib"),
+                     p.at("tests").size(), pr.cells.programs.size(), secs(num(p, "time_limit")), pr.window_short,
+                     mutation_score(in.places.out / pr.id / "mutate.json"), num(p, "memory_mib"),
                      p.value("unreached_bounds", json::array()).size(), p.value("warnings", json::array()).size());
   }
-  h += "</table>\n";
+  h += "</table>\n<p class=meta>The window: the slowest accepted test (median of its timed runs) .. the time limit .. the "
+       "fastest too-slow run, CPU seconds. The mutation score: the last <code>jury mutate</code> run's.</p>\n";
 
   for (const auto& pr : problems) {
     const json& p = *pr.p;
     const double limit = num(p, "time_limit");
     const double factor = pr.def ? pr.def->time.time_limit_to_tle : 0;
     const double over = factor > 0 ? limit * factor : num(p, "cut_seconds");
-    h += fmt::format("<section id=\"p-{0}\"><h2>{0}{1} {2}</h2>\n", esc(pr.id),
+    h += fmt::format("<section id=\"p-{0}\"><h2>{3}{0}{1} {2}</h2>\n", esc(pr.id),
                      pr.def ? ": " + esc(pr.def->name) : std::string(),
                      pr.mismatches.empty() ? "<span class=\"badge ok\">as declared</span>"
                                            : fmt::format("<span class=\"badge ko\">{} mismatch{}</span>", pr.mismatches.size(),
-                                                         pr.mismatches.size() == 1 ? "" : "es"));
+                                                         pr.mismatches.size() == 1 ? "" : "es"),
+                     pr.label.empty() ? std::string() : esc(pr.label) + " &middot; ");
     h += fmt::format("<p class=meta>{} tests &middot; time limit {} s &middot; memory {} MiB &middot; runs stopped after "
                      "{} s of wall-clock time</p>\n",
                      p.at("tests").size(), secs(limit), num(p, "memory_mib"), secs(num(p, "cut_seconds")));
@@ -687,7 +744,15 @@ ReportPage make_report_page(const ReportInputs& in) {
       for (const auto& m : pr.mismatches) h += "<li>" + esc(m) + "</li>";
       h += "</ul>\n";
     }
-    if (pr.def) h += "<details open><summary>Statement</summary><div class=statement>" + jobs[pr.statement].result + "</div></details>\n";
+    if (pr.def) {
+      // The limits the statement states, as its printed page states them.
+      const StatedLimits stated = stated_limits(*pr.def, "en");
+      std::string limits;
+      for (const LimitLine& l : stated.lines) limits += (limits.empty() ? "" : " &middot; ") + ("<b>" + esc(l.label) + "</b> " + esc(l.value));
+      h += "<details open><summary>Statement</summary><div class=statement><p class=limits>" + limits + "</p>" +
+           (stated.note.empty() ? std::string() : "<p class=limits>" + esc(stated.note) + "</p>") + jobs[pr.statement].result +
+           "</div></details>\n";
+    }
     else h += "<p class=note>No definition of " + esc(pr.id) + " was given: no statement, no declared verdicts.</p>\n";
 
     // The matrix.

@@ -9,6 +9,10 @@
 // (OUT/<problem>/stress.json) and, for the interactive problem, the query counts of its runs
 // (the judge's lines in the matrix) and of the sweeps that left counts
 // (prime_judge --counts FILE, read from OUT/<problem>/counts/<PROGRAM>.txt or given).
+// With a contest (contest.yaml), the page bears its name and shows the problems in label order,
+// led by the contest's table: each problem's label, tests, programs, time limit, window, whether
+// its verdicts are as declared, and its last mutation score (OUT/<problem>/mutate.json); each
+// statement is headed by the limits it states (statement/statement.h).
 // Every number comes from the matrix's JSON. pandoc and gnuplot run in parallel, one process
 // per statement and figure; without them the page still comes, with the statement as source
 // and a note in place of each figure. Tested by report_test (the page in headless Chromium).
@@ -23,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "contest/contest.h"
 #include "problem/definition.h"
 #include "base/places.h"
 
@@ -59,6 +64,7 @@ struct ReportInputs {
   Places places;                                // source (the commit), out (the data folder)
   std::vector<std::filesystem::path> counts;   // prime_judge --counts files, PROGRAM.EXT each
   int jobs = 1;
+  std::optional<Contest> contest;  // the contest the problems form: its name, labels and order
 };
 
 struct ReportPage {

@@ -194,6 +194,51 @@ TEST_F(ReportPage, TheStressRecordAndASweepsCountsAppear) {
   EXPECT_FALSE(fs::exists(*dir_ / "bad.html"));
 }
 
+// The page of a contest's problems: the contest's name, the problems in label order led by the
+// contest's table (label, colour, window, mutation score), each statement headed by its limits.
+TEST_F(ReportPage, TheContestsNameLabelsAndTable) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the hidden prime's runs are left out under the sanitizers";
+  const fs::path tree = *dir_ / "contest";
+  fs::create_directories(tree);
+  fs::copy(yaml("tiny").parent_path(), tree / "tiny", fs::copy_options::recursive);
+  fs::create_directories(tree / "tiny_prime");
+  std::string prime = jury::read_file(yaml("tiny_prime"));
+  const std::string rel = "../../../prime_judge/output_validator.cpp";
+  prime.replace(prime.find(rel), rel.size(), (ck::testing::source_dir() / "prime_judge" / "output_validator.cpp").string());
+  jury::write_file(tree / "tiny_prime" / "problem.yaml", prime);
+  jury::write_file(tree / "contest.yaml",
+                   "name: Tiny cup\nproblems:\n  - {problem: tiny, label: B}\n  - {problem: tiny_prime, label: A, colour: red}\n");
+  const fs::path data = *dir_ / "contest_data";
+  jury::write_file(data / "tiny" / "mutate.json", R"({"score": {"mutants": 9, "killed": 7, "survived": 1, "likely_equivalent": 1,
+                                                               "not_compiled": 0, "scored": 8, "score": 0.875}})");
+  const fs::path page = *dir_ / "contest.html";
+  const ck::RunResult r = ck::run({ck::testing::bin("jury"), "report", "--matrix", (*dir_ / "m.json").string(), "--source",
+                                   tree.string(), "--data", data.string(), "--out", page.string()},
+                                  "");
+  ASSERT_EQ(r.status.code, 0) << r.err;
+  const std::string html = jury::read_file(page);
+  EXPECT_NE(html.find("<h1>Jury report: Tiny cup</h1>"), std::string::npos);
+  // The table: A before B, the colour, the window, the mutation score or its absence.
+  const std::size_t a = html.find("<tr data-problem=\"tiny_prime\"><td class=label><span class=swatch style=\"background:#ff0000\">"
+                                  "</span><b>A</b></td>");
+  const std::size_t b = html.find("<tr data-problem=\"tiny\"><td class=label><b>B</b></td>");
+  ASSERT_NE(a, std::string::npos) << html.substr(html.find("<table id=summary>"), 2000);
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(a, b);
+  const std::string row_a = html.substr(a, html.find("</tr>", a) - a), row_b = html.substr(b, html.find("</tr>", b) - b);
+  EXPECT_NE(row_b.find("<td class=n>87.5 %</td>"), std::string::npos) << row_b;
+  EXPECT_NE(row_a.find("<td class=n>not run</td>"), std::string::npos) << row_a;
+  EXPECT_NE(row_b.find(" .. <b>0.500</b> .. "), std::string::npos) << row_b;
+  EXPECT_NE(row_b.find("1 mismatch"), std::string::npos) << row_b;
+  // The sections in label order, each statement headed by its limits.
+  EXPECT_LT(html.find("<h2>A &middot; tiny_prime: Tiny hidden prime"), html.find("<h2>B &middot; tiny: Tiny sums"));
+  EXPECT_NE(html.find("<p class=limits><b>Time limit</b> 0.5 s of CPU time per test file (all its test cases together) &middot; "
+                      "<b>Memory limit</b> 64 MiB of address space, the stack included &middot; <b>Stack</b> 64 MiB for the "
+                      "main thread</p>"),
+            std::string::npos);
+  EXPECT_NE(html.find("capped by the clock: a program still running after 2 s of wall-clock time"), std::string::npos);
+}
+
 TEST_F(ReportPage, InHeadlessChromium) {
   const std::string chromium = find_chromium();
   if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed (apt-get install chromium, or set CK_CHROMIUM)";
