@@ -10,7 +10,7 @@ namespace jury {
 
 void add_check_package_command(CLI::App& app) {
   struct Options {
-    std::string package, matrix, problem, cache;
+    std::string package, matrix, problem, cache, json;
     int jobs = 0;
     bool allow_incomplete = false;
   };
@@ -26,6 +26,7 @@ void add_check_package_command(CLI::App& app) {
                   "the JSON of `jury matrix --json`: every verdict must equal the matrix's, program by program and test "
                   "by test (tests in both are compared)");
   cmd->add_option("--matrix-problem", opts->problem, "the problem's name in the matrix (default: the one matching the package)");
+  cmd->add_option("--json", opts->json, "write the runs as the matrix's JSON (what `jury report --package` draws)");
   cmd->add_option("--cache", opts->cache, "keep compiled programs here, by content hash, for later checks");
   cmd->add_flag("--allow-incomplete", opts->allow_incomplete,
                 "what cannot be judged (a language not built, a format feature not supported) is listed, and the check "
@@ -43,6 +44,8 @@ void add_check_package_command(CLI::App& app) {
         o.matrix = opts->matrix;
       }
       o.matrix_problem = opts->problem;
+      if (!opts->json.empty()) require_writable(opts->json, "--json");
+      o.json = opts->json;
       o.cache = opts->cache;
       o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
       o.allow_incomplete = opts->allow_incomplete;

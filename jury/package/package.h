@@ -55,6 +55,7 @@ class Faults {
   void note(const std::string& what);
 
   std::size_t count() const;       // faults, tool failures included
+  std::vector<std::string> lines() const;  // the faults as printed
   std::size_t tool_count() const;
   std::map<std::string, std::vector<std::string>> skipped() const;  // kind -> lines
   std::vector<std::string> notes() const;
@@ -137,6 +138,7 @@ struct Package {
   std::string format_version;  // as problem.yaml writes it ("" when it has none)
   std::string format_why;      // why that format ("problem.yaml names no problem_format_version")
   // problem.yaml
+  std::string title;  // its name (the English one of several)
   std::set<std::string> name_languages, types;  // types: pass-fail, scoring, multi-pass, interactive, submit-answer
   bool interactive = false, multi_pass = false, scoring = false;
   bool custom_output = false;  // judged by the package's output validators, not the default one

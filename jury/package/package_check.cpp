@@ -19,6 +19,7 @@
 #include "judging/languages.h"
 #include "package/package.h"
 #include "package/package_build.h"
+#include "package/package_json.h"
 #include "process.h"
 
 namespace jury {
@@ -473,6 +474,7 @@ int check_package(const CheckOptions& options, std::ostream& out, std::ostream& 
   }
   int status = 0;
   package::summary(p, faults, options.allow_incomplete, out, status);
+  if (!options.json.empty()) write_file(options.json, package::runs_json(p, faults).dump(1) + "\n");
   return status;
 }
 

@@ -208,8 +208,12 @@ class ProblemYaml {
     if (!n) return;
     if (n.IsScalar()) {
       p_.name_languages.insert("en");
+      p_.title = n.as<std::string>();
     } else if (n.IsMap() && p_.format != Format::legacy && p_.format != Format::legacy_icpc) {
-      for (const auto& kv : n) p_.name_languages.insert(kv.first.as<std::string>());
+      for (const auto& kv : n) {
+        p_.name_languages.insert(kv.first.as<std::string>());
+        if (kv.second.IsScalar() && (p_.title.empty() || kv.first.as<std::string>() == "en")) p_.title = kv.second.as<std::string>();
+      }
     } else {
       f_.add(at(n), p_.format == Format::legacy || p_.format == Format::legacy_icpc
                         ? "name is not a string (legacy: one name, in the statement's language)"

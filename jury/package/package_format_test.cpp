@@ -2,7 +2,8 @@
 // rule, written here from the format notes) judged by `jury check-package`, with the exit status
 // and the lines its account and its faults must hold (and must not); the same fixtures broken
 // one way each, for the faults the formats' rules name; and `jury upgrade` of the legacy and
-// draft fixtures, whose upgraded packages must give the same verdicts.
+// draft fixtures, whose upgraded packages must give the same verdicts; and the report page of a
+// fixture package's check.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -270,5 +271,27 @@ TEST_P(Upgrade, TheUpgradedPackageGivesTheSameVerdicts) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Upgrade, ::testing::Values("legacy", "legacyinteractive", "draft"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The report page of a package: drawn from its check's runs, the check's exit status kept.
+TEST(PackageReport, ThePageDrawsTheChecksRunsByGroup) {
+  const fs::path page = scratch("formats_report") / "legacy.html";
+  const auto r = run_jury({"report", "--package", fixture("legacy").string(), "--out", page.string(), "--cache",
+                           compile_cache().string()});
+  EXPECT_EQ(r.status.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has_line(r.out, "package legacy: check passed")) << r.out;
+  const std::string html = slurp(page);
+  for (const char* piece : {"read as legacy", "accepted/sum.cpp", "time_limit_exceeded/slow_when_big.cpp",
+                            "data-group=\"small/deep\"", "its folder accepted/: permitted [AC]", "Print the sum"})
+    EXPECT_NE(html.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(html.find("No definition of"), std::string::npos);
+  // A package with a failing tool: the page still comes, the status is the check's.
+  const auto failing = run_jury({"report", "--package", fixture("crashingvalidator").string(), "--out",
+                                 (page.parent_path() / "crash.html").string(), "--cache", compile_cache().string()});
+  EXPECT_EQ(failing.status.code, 4) << failing.out << failing.err;
+  EXPECT_NE(slurp(page.parent_path() / "crash.html").find("judge error"), std::string::npos);
+  // One source of runs, not two.
+  const auto both = run_jury({"report", "--package", fixture("legacy").string(), "--matrix", page.string()});
+  EXPECT_EQ(both.status.code, 2) << both.err;
+}
 
 }  // namespace

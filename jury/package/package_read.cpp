@@ -56,6 +56,11 @@ std::size_t Faults::count() const {
   return faults_.size();
 }
 
+std::vector<std::string> Faults::lines() const {
+  std::lock_guard lock(mutex_);
+  return faults_;
+}
+
 std::size_t Faults::tool_count() const {
   std::lock_guard lock(mutex_);
   return tools_;
