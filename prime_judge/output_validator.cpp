@@ -12,9 +12,11 @@
 // system's to see, so the verdict here is the one its output fixes.
 //
 // Exit 42: accepted; 43: any other verdict. The verdict line (the same words as prime_judge's)
-// goes to FEEDBACK_DIR/judgemessage.txt. A mistake in its own arguments or files is a judge
-// error: one line on stderr, exit 1. Only the standard library and POSIX: the package bundles
-// this file with the sources above and the limits header, and a judging system compiles them.
+// goes to FEEDBACK_DIR/judgemessage.txt and the questions asked to FEEDBACK_DIR/counts.txt
+// ("queries N", the protocol bound the jury reports), both through the problem authors' helpers
+// (output_check.h). A mistake in its own arguments or files is a judge error: one line on
+// stderr, exit 1. Only the standard library and POSIX: the package bundles this file with the
+// sources above, the helpers and the limits header, and a judging system compiles them.
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,25 +29,17 @@
 
 #include "dialogue.h"
 #include "hidden.h"
+#include "output_check.h"
 #include "primes.h"
 #include "prime_guess_limits.h"
 
 namespace {
 
-constexpr int kAccepted = 42;
-constexpr int kRejected = 43;
-constexpr int kJudgeError = 1;
-
-[[noreturn]] void judge_error(const std::string& why) {
-  std::fprintf(stderr, "prime_output_validator: %s\n", why.c_str());
-  std::exit(kJudgeError);
-}
-
 // The input file's one line: a prime within the limits, or "adaptive" with its tie-break
 // ("adaptive", "adaptive one", "adaptive high", "adaptive random S").
-std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
+std::unique_ptr<prime_judge::Hidden> hidden_from(check::Context& ctx, const char* path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) judge_error(std::string("cannot read the input file ") + path);
+  if (!in) ctx.judge_error(std::string("cannot read the input file ") + path);
   std::ostringstream s;
   s << in.rdbuf();
   std::string text = s.str();
@@ -59,7 +53,7 @@ std::unique_ptr<prime_judge::Hidden> hidden_from(const char* path) {
   }
   if (!digits || !prime_judge::is_prime(x) || static_cast<long long>(x) < limits::x_min ||
       static_cast<long long>(x) > limits::x_max)
-    judge_error(std::string("the input file ") + path + " holds neither a prime from " + std::to_string(limits::x_min) +
+    ctx.judge_error(std::string("the input file ") + path + " holds neither a prime from " + std::to_string(limits::x_min) +
                 " to " + std::to_string(limits::x_max) + " nor an adversary (adaptive [one|high|random S])");
   return std::make_unique<prime_judge::FixedPrime>(static_cast<std::uint32_t>(x));
 }
@@ -108,9 +102,9 @@ std::string verdict_line(const prime_judge::Dialogue& d, prime_judge::Verdict v)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) judge_error("usage: prime_output_validator INPUT ANSWER FEEDBACK_DIR [ARGS...]");
+  check::Context ctx(argc, argv);
   std::signal(SIGPIPE, SIG_IGN);  // a program that ends early must not end the validator
-  const auto hidden = hidden_from(argv[1]);
+  const auto hidden = hidden_from(ctx, argv[1]);
   prime_judge::Settings settings;
   settings.query_limit = static_cast<std::uint64_t>(limits::queries_max);
   prime_judge::Dialogue dialogue(*hidden, settings);
@@ -134,9 +128,7 @@ int main(int argc, char** argv) {
     }
   }
   const prime_judge::Verdict v = prime_judge::decide(dialogue, prime_judge::ProgramEnd{});
-  const std::string message = verdict_line(dialogue, v) + "\n";
-  const std::string path = std::string(argv[3]) + "/judgemessage.txt";
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f || std::fputs(message.c_str(), f) < 0 || std::fclose(f) != 0) judge_error("cannot write " + path);
-  return v == prime_judge::Verdict::accepted ? kAccepted : kRejected;
+  ctx.count("queries", static_cast<long long>(dialogue.queries()));
+  if (v == prime_judge::Verdict::accepted) ctx.accept(verdict_line(dialogue, v));
+  ctx.reject(verdict_line(dialogue, v));
 }

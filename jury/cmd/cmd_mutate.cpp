@@ -47,9 +47,9 @@ void add_mutate_command(CLI::App& app) {
                   "reference is likely equivalent (default 3; 0: no stress, such a mutant counts as survived)")
       ->check(CLI::Range(0.0, 3600.0));
   cmd->add_option("--primes", o->run.primes,
-                  "interactive problem: the stress of such a mutant is the judge's adversary, then its sweep over "
-                  "pieces of these primes A..B from A up, each followed by a piece from the top of the range, "
-                  "while --stress-seconds last (default 2..20000)");
+                  "the hidden prime: the stress of such a mutant is the judge's adversary, then its sweep over "
+                  "pieces of the primes, from the bottom up and spread over the range up to its top, while "
+                  "--stress-seconds last; kept within A..B (default: the whole range of x)");
   cmd->add_option("--seed", o->run.seed, "stress's first seed (default 1)");
   cmd->add_option("--time-limit", o->run.time_limit,
                   "the time limit in CPU seconds (default: the definition's time_limit)")

@@ -1,23 +1,26 @@
-// jury stress: random small tests until two programs disagree, then the smallest input that
-// still shows it. The front end of the stress engine (stress.h): the options, which programs
-// run, the progress line, the report and its record for the report page.
+// jury stress: random small tests until a program is judged otherwise than the reference, then
+// the smallest input that still shows it. The front end of the stress engine (stress.h): the
+// options, which programs run, the progress line, the report and its record for the report page.
 //
-// Batch problems: each round runs one of the definition's `stress:` generator calls with the
+// Every problem: each round runs one of the definition's `stress:` generator calls with the
 // round's seed (the --seed plus the round's number, so a run repeats), validates the file, and
-// runs the reference and the other programs on it. A program fails a round when it crashes,
-// runs out of time, or answers a test case differently from the reference while the case lies
-// inside the program's declared `divergences:` domain (outside it a difference is expected).
-// With --hunt PROGRAM only that program is run and any difference counts: the jury sees the
-// smallest input on which a program declared wrong fails. A typical submission compiled from
-// its source and declared to fail somewhere runs only when --hunt or --programs names it. The
-// failing file is then shrunk (cases, items, values), every step validated and run again; with
-// --keep GROUP it is kept as a fixed test of the problem (keep.h).
+// judges the reference and the other programs on it by the problem's own rules (the token
+// comparison, its output checker with the reference's answer, or the dialogue with its
+// interactor). A program fails a round when the reference is accepted and it is not (wrong
+// answer, too slow, a crash), inside the program's declared `divergences:` domain (outside it a
+// difference is expected). With --hunt PROGRAM only that program is run and any difference
+// counts: the jury sees the smallest input on which a program declared wrong fails. A typical
+// submission compiled from its source and declared to fail somewhere runs only when --hunt or
+// --programs names it. The failing file is then shrunk (cases, items, values), every step
+// validated and judged again; with --keep GROUP it is kept as a fixed test of the problem
+// (keep.h). A failing checker or interactor is a tool failure (exit 4), never a difference.
 //
-// The interactive problem: each program is judged on every prime of a range by the judge's
-// sweep and once by its adversary (--adaptive), and the primes on which it fails are listed.
+// A problem that declares the hidden prime's strategies (stress_strategies: prime_judge_sweep,
+// prime_judge_adversary): each program is judged on every prime of a range by the judge's
+// sweep and once by its adversary, and the primes on which it fails are listed.
 //
 // Exit status: 0 when nothing unexpected was found (stress) or the hunted program was caught
-// (--hunt); 1 otherwise; 2 for a usage error.
+// (--hunt); 1 otherwise; 2 for a usage error; 4 for a tool failure.
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 
 #include "base/command.h"
 #include "cmd/commands.h"
+#include "judging/judging.h"
 #include "problem/definition.h"
 #include "stress/keep.h"
 #include "base/places.h"
@@ -52,7 +56,7 @@ struct Options {
   std::uint64_t seed = 1;
   long count = 0;        // rounds; 0: until the time budget ends
   double seconds = 60;   // time budget
-  double timeout = 5;    // per run
+  double time_limit = 0;  // CPU seconds of a run; 0: the definition's
   std::string primes = "2..20000";
   bool all_primes = false;
   bool shrink = true;
@@ -82,12 +86,18 @@ void record(const Definition& def, const Places& places, const Options& o, long 
   save_stress_record(places.out, r);
 }
 
-// The rounds, then the failing input shrunk and shown with both programs' answers.
-int run_batch(const StressEngine& engine, const Places& places, const Options& o) {
+// A run's output for a person: a batch program's output, a dialogue's transcript, and how it ended.
+std::string shown_run(const Run& r, bool dialogue) {
+  std::string out = dialogue ? r.transcript : r.output;
+  if (!out.empty() && out.back() != '\n') out += "\n";
+  return out;
+}
+
+// The rounds, then the failing input shrunk and shown with both programs' answers (or dialogues).
+int run_rounds(const StressEngine& engine, const Places& places, const Options& o) {
   const Definition& def = engine.definition();
-  if (!engine.has_layout())
-    throw UsageFault(def.id + "/problem.yaml declares no input layout (input:), which shrinking needs");
   if (def.stress.empty()) throw UsageFault(def.id + "/problem.yaml has no stress: generator calls");
+  const bool dialogue = def.type == "interactive";
   const bool hunting = !o.hunt.empty();
   std::vector<std::string> programs;
   if (hunting) {
@@ -128,7 +138,9 @@ int run_batch(const StressEngine& engine, const Places& places, const Options& o
                            f.round + 1, f.call->text, f.seed, f.why);
   const Subject& s = *std::find_if(subjects.begin(), subjects.end(), [&](const Subject& x) { return x.name == f.program; });
   std::string shown = f.input;
-  if (o.shrink) {
+  if (o.shrink && !engine.has_layout()) {
+    std::cout << "not shrunk: " << def.id << "/problem.yaml declares no input layout (input:), which shrinking needs\n";
+  } else if (o.shrink) {
     ShrinkReport r;
     {
       ShrinkMeter meter(std::cerr, ::isatty(2) != 0, f.input.size(), Clock::now());
@@ -140,21 +152,24 @@ int run_batch(const StressEngine& engine, const Places& places, const Options& o
   }
   std::cout << "--- input\n" << shown;
   const Replay again = engine.replay(s, shown, hunting);
-  std::cout << "--- " << def.reference << " (reference)\n" << again.reference.out;
-  std::cout << "--- " << f.program << "\n" << again.program.out;
-  if (!again.program.ok) std::cout << "(" << again.program.why << ")\n";
+  const char* what = dialogue ? " dialogue" : "";
+  std::cout << "--- " << def.reference << " (reference)" << what << "\n" << shown_run(again.reference, dialogue);
+  std::cout << "--- " << f.program << what << "\n" << shown_run(again.program, dialogue);
+  if (again.program.verdict != Verdict::accepted)
+    std::cout << "(" << verdict_name(again.program.verdict)
+              << (again.program.detail.empty() ? std::string() : ": " + again.program.detail) << ")\n";
   if (again.why) std::cout << "--- " << *again.why << "\n";
   std::cout << fmt::format("({:.1f} s in all)\n", since(start));
   StressRecord found;
   found.found = true;
   found.program = f.program;
-  found.why = again.why.value_or(again.program.why);
+  found.why = again.why.value_or(f.why);
   found.call = f.call->text + " (seed=" + std::to_string(f.seed) + ")";
   found.input = shown;
   found.original_bytes = f.input.size();
   found.reference = def.reference;
-  found.reference_output = again.reference.out;
-  found.program_output = again.program.out;
+  found.reference_output = shown_run(again.reference, dialogue);
+  found.program_output = shown_run(again.program, dialogue);
   record(def, places, o, run.rounds, since(start), std::move(found));
   if (!o.keep.empty()) {
     KeepRequest request;
@@ -169,8 +184,8 @@ int run_batch(const StressEngine& engine, const Places& places, const Options& o
   return hunting ? 0 : 1;
 }
 
-// The judge's sweep over a range of primes and its adversary, for each program.
-int run_interactive(const StressEngine& engine, const Options& o) {
+// The hidden prime's judge: its sweep over a range of primes and its adversary, for each program.
+int run_judge_strategies(const StressEngine& engine, const Options& o) {
   const Definition& def = engine.definition();
   std::vector<std::string> programs = o.programs;
   if (!o.hunt.empty()) programs = {o.hunt};
@@ -185,12 +200,15 @@ int run_interactive(const StressEngine& engine, const Options& o) {
     const nlohmann::json& s = j.sweep;
     const nlohmann::json& a = j.adaptive;
     const long failed = s.value("not_accepted", 0L);
-    const bool adaptive_failed = a.value("verdict", std::string()) != "accepted";
+    const bool adaptive_failed = !a.is_null() && a.value("verdict", std::string()) != "accepted";
     const bool declared_right = e->accepted_on(def.group_names());
-    std::cout << fmt::format("{}: {} of {} primes from {} to {} not accepted; adversary: {}\n", p, failed,
-                             s.value("runs", 0L), s.value("from", 0L), s.value("to", 0L),
-                             a.value("detail", a.value("verdict", std::string("?"))));
-    for (const auto& f : s.value("first_not_accepted", nlohmann::json::array()))
+    std::string line = p + ":";
+    if (!s.is_null())
+      line += fmt::format(" {} of {} primes from {} to {} not accepted;", failed, s.value("runs", 0L),
+                          s.value("from", 0L), s.value("to", 0L));
+    if (!a.is_null()) line += " adversary: " + a.value("detail", a.value("verdict", std::string("?")));
+    std::cout << line << "\n";
+    for (const auto& f : s.is_null() ? nlohmann::json::array() : s.value("first_not_accepted", nlohmann::json::array()))
       std::cout << fmt::format("  x = {}: {}\n", f.value("x", 0L), f.value("report", std::string()));
     const bool fails = failed > 0 || adaptive_failed;
     if (declared_right && fails) status = 1;            // a fault in a program declared right
@@ -217,8 +235,9 @@ CLI::Validator above_zero(const char* what) {
 
 void add_stress_command(CLI::App& app) {
   auto o = std::make_shared<Options>();
-  auto* cmd = app.add_subcommand("stress", "random small tests until programs disagree outside their declared "
-                                           "divergences; the failing input shrunk to a least one");
+  auto* cmd = app.add_subcommand("stress", "random small tests, judged by the problem's own rules, until a program "
+                                           "differs from the reference outside its declared divergences; the failing "
+                                           "input shrunk to a least one");
   o->select.add_options(*cmd);
   cmd->add_option("--programs", o->programs,
                   "the programs to compare with the reference (default: all but the submissions compiled from a "
@@ -229,29 +248,35 @@ void add_stress_command(CLI::App& app) {
   cmd->add_option("--seed", o->seed, "the first round's seed; round k uses seed + k (default 1)");
   cmd->add_option("--count", o->count, "rounds to run (default: until --seconds)")->check(above_zero("a count"));
   cmd->add_option("--seconds", o->seconds, "time budget in seconds (default 60)")->check(above_zero("a time budget"));
-  cmd->add_option("--timeout", o->timeout, "time limit of one run in seconds (default 5)")
+  cmd->add_option("--time-limit,--timeout", o->time_limit,
+                  "the CPU time limit of one judged run in seconds (default: the definition's)")
       ->check(above_zero("a time limit"));
-  cmd->add_option("--primes", o->primes, "interactive problem: the range A..B of hidden primes (default 2..20000)");
-  cmd->add_flag("--all", o->all_primes, "interactive problem: every prime up to the limit");
+  auto* primes = cmd->add_option("--primes", o->primes,
+                                 "a problem declaring prime_judge_sweep: the range A..B of hidden primes (default "
+                                 "2..20000)");
+  auto* all = cmd->add_flag("--all", o->all_primes, "a problem declaring prime_judge_sweep: every prime up to the limit");
   cmd->add_flag("!--no-shrink", o->shrink, "report the failing input as found");
   cmd->add_option("--keep", o->keep, "keep the failing input as a fixed test of this secret group (as jury keep "
                                      "does; with --hunt it names the hunted program in catches)");
-  cmd->callback([o] {
+  cmd->callback([o, primes, all] {
     run_command("stress", [&] {
       try {
         const Places places = o->select.places();
         const auto defs = o->select.definitions(places);
         if (defs.size() != 1) throw UsageFault("choose one problem with --problem");
-        if (!o->keep.empty() && defs[0].type == "interactive")
-          throw UsageFault("--keep keeps a batch problem's shrunk input; for the hidden prime write the prime to a "
+        const bool judge_strategies = !defs[0].stress_strategies.empty();
+        if (!o->keep.empty() && judge_strategies)
+          throw UsageFault("--keep keeps the shrunk input of stress rounds; for the hidden prime write the prime to a "
                            "file and use jury keep");
+        if ((primes->count() > 0 || all->count() > 0) && !defs[0].declares_strategy("prime_judge_sweep"))
+          throw UsageFault("--primes and --all choose the hidden prime's sweep, which " + defs[0].id +
+                           "/problem.yaml does not declare (stress_strategies)");
         StressSettings settings;
         settings.seed = o->seed;
-        settings.timeout = o->timeout;
+        settings.time_limit = o->time_limit;
         settings.shrink = o->shrink;
         const StressEngine engine(defs[0], places, settings);
-        const int status =
-            defs[0].type == "interactive" ? run_interactive(engine, *o) : run_batch(engine, places, *o);
+        const int status = judge_strategies ? run_judge_strategies(engine, *o) : run_rounds(engine, places, *o);
         if (status != 0) throw CheckFailed();
       } catch (const UsageFault& e) {
         throw UsageError(e.what());

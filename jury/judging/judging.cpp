@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -82,6 +83,23 @@ class Feedback {
   Feedback& operator=(const Feedback&) = delete;
   const fs::path& dir() const { return dir_; }
   std::string arg() const { return dir_.string() + "/"; }
+  // FEEDBACK_DIR/counts.txt: a line "NAME VALUE" per count; a line of another shape is left out.
+  std::map<std::string, long long> counts() const {
+    std::map<std::string, long long> out;
+    std::error_code ec;
+    if (!fs::exists(dir_ / "counts.txt", ec)) return out;
+    try {
+      std::istringstream in(read_file(dir_ / "counts.txt"));
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name, rest;
+        long long value = 0;
+        if (words >> name >> value && !(words >> rest)) out[name] = value;
+      }
+    } catch (const std::exception&) {
+    }
+    return out;
+  }
   std::string message() const {
     std::error_code ec;
     if (!fs::exists(dir_ / "judgemessage.txt", ec)) return {};
@@ -159,7 +177,7 @@ std::vector<std::string> program_argv(std::span<const std::string> program, cons
 // The output validator on a batch program's output.
 std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path& in, const fs::path& ans,
                                              std::string_view output, const RunRequest& request,
-                                             std::string& message) {
+                                             std::string& message, std::map<std::string, long long>& counts) {
   if (judge.output_validator.empty()) {
     std::string answer;
     try {
@@ -183,6 +201,7 @@ std::pair<Verdict, std::string> check_output(const Judge& judge, const fs::path&
   o.env = judged_environment();
   const ck::RunResult v = ck::run(argv, output, o);
   message = feedback.message();
+  counts = feedback.counts();
   if (!v.timed_out && v.status.exited && (v.status.code == 42 || v.status.code == 43))
     return {v.status.code == 42 ? Verdict::accepted : Verdict::wrong_answer, message};
   const std::string line = last_line(v.err);
@@ -212,7 +231,7 @@ Run batch_once(const Judge& judge, std::span<const std::string> program, const f
     run.detail = fmt::format("output limit exceeded (more than {} MiB)", p.output_mib);
     return run;
   }
-  std::tie(run.verdict, run.detail) = check_output(judge, in, ans, r.out, request, run.message);
+  std::tie(run.verdict, run.detail) = check_output(judge, in, ans, r.out, request, run.message, run.counts);
   return run;
 }
 
@@ -378,6 +397,7 @@ Run dialogue_once(const Judge& judge, std::span<const std::string> program, cons
   run.memory_kib = s.peak_rss_kib;
   run.stopped = (stopped || ended_by_cpu_limit(p, s)) && !rejected_first;
   run.message = feedback.message();
+  run.counts = feedback.counts();
   if (request.transcript) {
     for (Relay* r : {&up, &down})
       if (!r->partial.empty()) transcript += r->mark + r->partial + "\n";

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,6 +92,9 @@ struct Run {
   bool stopped = false;     // stopped at the cut: its times are lower bounds
   int attempts = 1;         // more when a run stopped at the wall-clock cut with little CPU time ran again
   std::string message;      // the output validator's judgemessage.txt, its last line
+  // What the output validator counted (FEEDBACK_DIR/counts.txt, "NAME VALUE" lines: a
+  // dialogue's questions asked); a name twice: the last line stands.
+  std::map<std::string, long long> counts;
   std::string output;       // batch, with keep_output: the program's standard output
   std::string transcript;   // dialogue, with transcript: "<" lines the interactor wrote, ">" the program's
 };

@@ -55,7 +55,30 @@ RunRecord record(const std::string& program, std::size_t test, const Run& r) {
   rec.attempts = r.attempts;
   rec.detail = r.detail;
   rec.message = r.message;
+  rec.counts = r.counts;
   return rec;
+}
+
+// Each protocol bound from the interactor's counts of the accepted runs: reached when one of
+// them counted its max; unreached (and said so) otherwise.
+void protocol_bounds(ProblemMatrix& m) {
+  for (const Bound& b : m.def->limits) {
+    if (!b.protocol || !b.max || !b.max->value) continue;
+    ProtocolBound pb{b.name, *b.max->value, std::nullopt, "", ""};
+    for (const auto& r : m.runs) {
+      const auto c = r.counts.find(b.name);
+      if (r.verdict != Verdict::accepted || c == r.counts.end() || (pb.largest && c->second <= *pb.largest)) continue;
+      pb.largest = c->second;
+      pb.program = r.program;
+      pb.test = m.data.tests[r.test].name;
+    }
+    if (!pb.largest)
+      m.unreached.push_back(fmt::format("{} max ({}): no accepted run reports the interactor's count of it", b.name,
+                                        pb.max));
+    else if (*pb.largest < pb.max)
+      m.unreached.push_back(fmt::format("{} max ({}): the accepted runs count at most {}", b.name, pb.max, *pb.largest));
+    m.protocol.push_back(std::move(pb));
+  }
 }
 
 // Some group with tests expects another verdict than accepted.
@@ -258,6 +281,7 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
     });
   }
   for (std::size_t k = 0; k < jobs.size(); ++k) m.runs.push_back(record(jobs[k].program, jobs[k].test, results[k]));
+  protocol_bounds(m);
   std::sort(m.runs.begin(), m.runs.end(), [&](const RunRecord& a, const RunRecord& b) {
     const auto rank = [&](const std::string& p) {
       return std::find(m.programs.begin(), m.programs.end(), p) - m.programs.begin();
@@ -357,8 +381,12 @@ std::string report(const ProblemMatrix& m) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     s += line + "\n";
   }
-  const auto end_text = [](const std::optional<WindowEnd>& e) {
+  const auto end_text = [&](const std::optional<WindowEnd>& e) {
     if (!e) return std::string("none");
+    // Stopped by the wall clock with little CPU time: it waited, and its CPU time bounds nothing.
+    if (e->stopped && e->seconds < m.policy.cut() / 2)
+      return fmt::format("stopped at the wall-clock cut after {} s of CPU time, no answer before the cut ({} on {})",
+                         secs(e->seconds), e->program, e->test);
     return fmt::format("{}{} s ({} on {})", e->stopped ? ">" : "", secs(e->seconds), e->program, e->test);
   };
   s += fmt::format("  window: slowest accepted {} .. limit {} .. fastest too slow {}\n", end_text(m.window.slowest_accepted),
@@ -385,6 +413,10 @@ std::string report(const ProblemMatrix& m) {
   s += unreached.empty() ? "  every bound is reached at its minimum and maximum\n"
                          : "  bounds no test reaches:" + list(unreached, "\x01") + "\n";
   if (!unreported.empty()) s += "  bounds the validator reports no coverage of:" + list(unreported, kUnreported) + "\n";
+  for (const auto& b : m.protocol)
+    if (b.largest)
+      s += fmt::format("  counted by the interactor: {} up to {} of max {} ({} on {})\n", b.bound, *b.largest, b.max,
+                       b.program, b.test);
   for (const auto& w : m.warnings) s += "  warning: " + w + "\n";
   for (const auto& x : m.mismatches) s += "  MISMATCH: " + x.message + "\n";
   return s;
@@ -435,6 +467,7 @@ nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices) {
                                  {"detail", r.detail}};
       if (!r.message.empty()) res["message"] = r.message;
       if (r.attempts > 1) res["attempts"] = r.attempts;
+      if (!r.counts.empty()) res["counts"] = r.counts;
       p["results"].push_back(std::move(res));
     }
     p["timing"] = nlohmann::ordered_json::array();
@@ -449,6 +482,15 @@ nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices) {
                    {"time_limit", m.policy.time_limit},
                    {"fastest_too_slow", end_json(m.window.fastest_too_slow)}};
     p["unreached_bounds"] = m.unreached;
+    if (!m.protocol.empty()) {
+      p["protocol_bounds"] = nlohmann::ordered_json::array();
+      for (const auto& b : m.protocol)
+        p["protocol_bounds"].push_back({{"bound", b.bound},
+                                        {"max", b.max},
+                                        {"largest", b.largest ? nlohmann::ordered_json(*b.largest) : nullptr},
+                                        {"program", b.program},
+                                        {"test", b.test}});
+    }
     p["warnings"] = m.warnings;
     p["mismatches"] = nlohmann::ordered_json::array();
     for (const auto& x : m.mismatches)

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ struct RunRecord {
   int attempts = 1;
   std::string detail;
   std::string message;  // the output validator's message (a dialogue's "found after 871 queries")
+  std::map<std::string, long long> counts;  // what the output validator counted (a dialogue's queries)
+};
+
+// A bound of the dialogue (`protocol: true`) as the interactor counted it: the largest count of
+// an accepted run, and where.
+struct ProtocolBound {
+  std::string bound;
+  long long max = 0;
+  std::optional<long long> largest;  // nothing: no accepted run reports the count
+  std::string program, test;
 };
 
 struct TimingRecord {
@@ -77,7 +88,8 @@ struct ProblemMatrix {
   Window window;
   std::vector<Mismatch> mismatches;
   std::vector<std::string> warnings;
-  std::vector<std::string> unreached;  // bound ends no test reaches
+  std::vector<std::string> unreached;  // bound ends no test reaches (a protocol bound's: no accepted run)
+  std::vector<ProtocolBound> protocol;
   double seconds = 0;                  // wall-clock time of the whole problem
 };
 

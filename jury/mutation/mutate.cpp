@@ -720,7 +720,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
 
   StressSettings settings;
   settings.seed = o.seed;
-  settings.timeout = std::max(5.0, run.cut);  // a hang, not a time limit: the reference runs under it too
+  settings.time_limit = judge.policy.time_limit;  // stress judges as the tests do
   settings.primes = o.primes;
   const auto memo = std::make_shared<StressMemo>();
   Tally running;
@@ -799,7 +799,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       std::vector<std::string> argv = side.prefix;
       argv.push_back(binary.string());
       std::string tried;
-      if (const auto d = engine.tell_apart({prog.name, argv}, o.stress_seconds, &tried)) {
+      Subject subject{prog.name, argv};
+      if (!side.prefix.empty()) subject.policy = emulated_judge(judge, kEmulatedSlack).policy;  // as its tests
+      if (const auto d = engine.tell_apart(subject, o.stress_seconds, &tried)) {
         r.detail = d->why;
         r.found_by = d->how;
         if (labelled) {

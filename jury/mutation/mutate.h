@@ -57,7 +57,7 @@ struct MutateOptions {
   std::vector<std::string> operators;  // empty: every operator
   int jobs = 1;
   double stress_seconds = 3;  // stress time for a mutant that passes every test; 0: no stress
-  std::string primes = "2..20000";  // interactive: what the judge's sweep for such a mutant covers at most
+  std::string primes;  // the hidden prime: the range A..B its sweep for such a mutant keeps to; empty: all of x
   std::uint64_t seed = 1;     // stress's first seed
   double time_limit = 0;      // CPU seconds; 0: the definition's
 };

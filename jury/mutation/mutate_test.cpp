@@ -159,7 +159,7 @@ TEST_F(MutateTest, InteractiveMutantsPlayTheOutputValidator) {
     } else {
       // i < 595 becoming i <= 595 asks about 595 itself, whose gcd with 595 skips it.
       EXPECT_EQ(m.at("status"), "likely_equivalent") << m.dump();
-      EXPECT_NE(m.at("detail").get<std::string>().find("the judge's adversary and its sweep over the primes 2.."), std::string::npos)
+      EXPECT_NE(m.at("detail").get<std::string>().find("the judge's adversary, its sweep over "), std::string::npos)
           << m.dump();
     }
   }

@@ -11,6 +11,7 @@
 #include "package/export_bundle.h"
 #include "judging/compile.h"
 #include "statement/package_statements.h"
+#include "temp_dir.h"
 #include "base/files.h"
 #include "judging/judging.h"
 #include "judging/programs.h"
@@ -184,7 +185,10 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   }
   const fs::path validator_bin = places.bin / def.validator;
   Judge judge = judge_of(def, places);
-  judge.scratch = scratch.dir / ".feedback";
+  // The output validator's feedback folders outside the package: a name with a dot is not one
+  // the format allows there.
+  const ck::TempDir feedback("ck-export-feedback");
+  judge.scratch = feedback.path();
   for (const DataFile* t : tests) {
     const fs::path base = pkg / "data" / t->name;
     copy_into(t->in, fs::path(base.string() + ".in"));

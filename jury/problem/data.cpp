@@ -73,6 +73,7 @@ std::string pin_text(const ProblemData& data) {
 std::vector<std::string> unreached_bounds(const Definition& def, const ProblemData& data) {
   std::vector<std::string> out;
   for (const auto& b : def.limits) {
+    if (b.protocol) continue;  // a bound of the dialogue: the matrix reports it from the interactor's counts
     bool reported = false, lo = false, hi = false;
     for (const auto& t : data.tests) {
       const auto it = t.coverage.find(b.name);

@@ -43,7 +43,8 @@ ProblemData build_data(const Definition& def, const Places& places, int jobs, bo
 // The pinned-hash file's text for the data: "<sha256>  <name>.in" per test, in order.
 std::string pin_text(const ProblemData& data);
 
-// The bound ends no test reaches: "n max", "t min", ...
+// The bound ends no test reaches: "n max", "t min", ... (a protocol bound is not one of them:
+// no test file holds it).
 std::vector<std::string> unreached_bounds(const Definition& def, const ProblemData& data);
 
 }  // namespace jury

@@ -30,6 +30,16 @@ const Bound* Definition::bound(const std::string& name) const {
   return nullptr;
 }
 
+const Bound* Definition::protocol_bound() const {
+  for (const auto& b : limits)
+    if (b.protocol) return &b;
+  return nullptr;
+}
+
+bool Definition::declares_strategy(std::string_view name) const {
+  return std::find(stress_strategies.begin(), stress_strategies.end(), name) != stress_strategies.end();
+}
+
 const Expectation* Definition::expectation(const std::string& program) const {
   for (const auto& [name, e] : programs)
     if (name == program) return &e;
@@ -221,6 +231,7 @@ class Loader {
     d.id = fs::absolute(file_).lexically_normal().parent_path().filename().string();
     if (!root.IsMap()) fail(root, "(top)", "the file is not a map of keys");
     keys(root, "", {"name", "package", "uuid", "type", "statement", "credits", "rights_owner", "license", "limits",
+                    "stress_strategies",
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
                     "output_validator", "programs", "tests", "stress", "divergences", "input",
                     "invalid_inputs", "mutation"});
@@ -270,11 +281,13 @@ class Loader {
       fail(root["reference"], "reference", "'" + d.reference + "' is not one of the programs");
     check_catches(root["tests"], d);
     if (const YAML::Node stress = root["stress"]) d.stress = calls(stress, "stress");
+    if (const YAML::Node st = root["stress_strategies"]) read_strategies(st, d);
     if (const YAML::Node div = root["divergences"]) read_divergences(div, d);
     if (const YAML::Node in = root["input"])
       d.input = read_input_layout(in, d.limits, [this](const YAML::Node& at, const std::string& key, const std::string& why) {
         fail(at, key, why);
       });
+    check_protocol_bounds(root["limits"], d);
     if (const YAML::Node inv = root["invalid_inputs"]) read_invalid(inv, d);
     if (const YAML::Node m = root["mutation"]) read_mutation(m, d);
     if (d.type == "interactive") {
@@ -399,7 +412,8 @@ class Loader {
       const std::string key = "limits." + b.name;
       if (!is_name(b.name)) fail(kv.first, key, "'" + b.name + "' is not a lower-case name");
       if (!kv.second.IsMap()) fail(kv.second, key, "is not a map with min, max and doc");
-      keys(kv.second, key, {"min", "max", "doc"});
+      keys(kv.second, key, {"min", "max", "doc", "protocol"});
+      if (const YAML::Node p = kv.second["protocol"]) b.protocol = flag(p, key + ".protocol");
       for (const char* side : {"min", "max"}) {
         const YAML::Node v = kv.second[side];
         if (!v) continue;
@@ -770,6 +784,47 @@ class Loader {
         domain.ranges.emplace_back(name, range);
       }
       d.divergences[program] = std::move(domain);
+    }
+  }
+
+  bool flag(const YAML::Node& n, const std::string& key) {
+    const std::string s = scalar(n, key);
+    if (s != "true" && s != "false") fail(n, key, "'" + s + "' is neither true nor false");
+    return s == "true";
+  }
+
+  // [NAME, ...]: the strategies the stress engine knows (stress.h).
+  void read_strategies(const YAML::Node& list, Definition& d) {
+    if (!list.IsSequence() || list.size() == 0) fail(list, "stress_strategies", "is not a list of strategies");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string key = "stress_strategies[" + std::to_string(i + 1) + "]";
+      const std::string s = scalar(list[i], key);
+      if (s != "prime_judge_adversary" && s != "prime_judge_sweep")
+        fail(list[i], key, "'" + s + "' is not a strategy (prime_judge_adversary, prime_judge_sweep)");
+      if (std::find(d.stress_strategies.begin(), d.stress_strategies.end(), s) != d.stress_strategies.end())
+        fail(list[i], key, "'" + s + "' is listed twice");
+      if (d.type != "interactive") fail(list[i], key, "the judge's strategies are for an interactive problem");
+      if (s == "prime_judge_sweep") {
+        const Bound* x = d.bound("x");
+        if (!x || !x->min || !x->min->value || !x->max || !x->max->value)
+          fail(list[i], key, "the sweep goes over the primes of the bound x, which needs an integer min and max");
+      }
+      d.stress_strategies.push_back(s);
+    }
+  }
+
+  // A protocol bound: an interactive problem's, with an integer max, on no line of the input.
+  void check_protocol_bounds(const YAML::Node& limits, const Definition& d) {
+    for (const Bound& b : d.limits) {
+      if (!b.protocol) continue;
+      const std::string key = "limits." + b.name + ".protocol";
+      const YAML::Node at = limits[b.name]["protocol"];
+      if (d.type != "interactive") fail(at, key, "only a dialogue has bounds of its own; this problem is batch");
+      if (!b.max || !b.max->value) fail(at, key, "a protocol bound needs an integer max, the interactor's limit");
+      if (d.input)
+        for (const LayoutLine& l : d.input->lines)
+          if (std::find(l.names.begin(), l.names.end(), b.name) != l.names.end())
+            fail(at, key, "'" + b.name + "' is on a line of the input: it is not a bound of the dialogue alone");
     }
   }
 

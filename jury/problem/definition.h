@@ -33,6 +33,10 @@ struct Bound {
   std::string name;
   std::optional<BoundEnd> min, max;
   std::string doc;
+  // A bound of the dialogue, not of the test file (questions asked): no validator can reach it,
+  // the interactor counts it (FEEDBACK_DIR/counts.txt, a line "NAME VALUE") and the matrix
+  // reports it from those counts. `protocol: true` in the definition; interactive problems only.
+  bool protocol = false;
 };
 
 // GENERATOR key=value ...
@@ -173,12 +177,18 @@ struct Definition {
   Group sample;
   std::vector<Group> groups;  // the secret groups, in the file's order
   std::vector<Call> stress;   // generator calls for random small tests (stress replaces seed=)
+  // Stress strategies of the problem's own beyond the generic rounds of `stress:` calls
+  // (`stress_strategies:`): prime_judge_adversary, prime_judge_sweep (stress.h).
+  std::vector<std::string> stress_strategies;
   std::map<std::string, Domain> divergences;  // program -> where it agrees with the reference
   std::optional<InputLayout> input;           // the test file's layout, when declared
   std::vector<InvalidInputFile> invalid_inputs;  // hand-made invalid inputs
   MutationGoal mutation;                         // the score floor, the programs that dispatch
 
   const Bound* bound(const std::string& name) const;
+  // The bound the interactor counts (the first protocol bound), or nothing.
+  const Bound* protocol_bound() const;
+  bool declares_strategy(std::string_view name) const;
   const Expectation* expectation(const std::string& program) const;
   // "sample" (when it has tests) and the secret groups, in order.
   std::vector<std::string> group_names() const;

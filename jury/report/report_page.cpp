@@ -511,7 +511,15 @@ ReportPage make_report_page(const ReportInputs& in) {
         fastest_program = name;
       }
     }
-    if (fastest) fastest_text = fmt::format("{}{} s ({})", fastest->second ? "&gt;" : "", secs(fastest->first), esc(fastest_program));
+    // A run stopped at the wall-clock cut with little CPU time waited: its time bounds nothing.
+    const auto waited = [&](double cpu, bool stopped) { return stopped && cpu < num(p, "cut_seconds") / 2; };
+    if (fastest)
+      fastest_text = waited(fastest->first, fastest->second)
+                         ? fmt::format("stopped at the wall-clock cut after {} s of CPU time, no answer before the cut "
+                                       "({})",
+                                       secs(fastest->first), esc(fastest_program))
+                         : fmt::format("{}{} s ({})", fastest->second ? "&gt;" : "", secs(fastest->first),
+                                       esc(fastest_program));
     const json window = p.value("window", json());
     const auto from_window = [&](const char* key) -> std::string {
       if (!window.is_object() || !window.contains(key)) return {};
@@ -520,6 +528,8 @@ ReportPage make_report_page(const ReportInputs& in) {
       if (w.is_object()) {
         const double s = num(w, "seconds", num(w, "cpu_seconds", num(w, "median", -1)));
         std::string t = s >= 0 ? std::string(w.value("stopped", false) ? ">" : "") + secs(s) + " s" : std::string("?");
+        if (s >= 0 && waited(s, w.value("stopped", false)))
+          t = "stopped at the wall-clock cut after " + secs(s) + " s of CPU time, no answer before the cut";
         if (!str(w, "program").empty()) t += " (" + str(w, "program") + (str(w, "test").empty() ? "" : " on " + str(w, "test")) + ")";
         return t;
       }
@@ -679,6 +689,25 @@ ReportPage make_report_page(const ReportInputs& in) {
   h.reserve(1 << 20);
   const std::string commit = git(in.places.source, {"rev-parse", "--short", "HEAD"});
   const std::string dirty = commit.empty() ? "" : git(in.places.source, {"status", "--porcelain", "--untracked-files=no"});
+  // Problem folders git does not track (a new problem not yet added): their matrix is on the
+  // page, so the tree is not clean.
+  std::vector<std::string> untracked;
+  if (!commit.empty()) {
+    std::istringstream lines(git(in.places.source, {"status", "--porcelain", "--untracked-files=normal"}));
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("?? ") || !line.ends_with("/")) continue;
+      const std::string folder = line.substr(3, line.size() - 4);
+      std::error_code ec;
+      if (folder.find('/') == std::string::npos && fs::exists(in.places.source / folder / "problem.yaml", ec))
+        untracked.push_back(folder);
+    }
+  }
+  std::string tree = dirty == " " || dirty.empty() ? (untracked.empty() ? " (clean tree)" : "") : " <b>+ uncommitted changes</b>";
+  if (!untracked.empty()) {
+    tree += fmt::format(" <b>+ {} untracked problem folder{}:", untracked.size(), untracked.size() == 1 ? "" : "s");
+    for (std::size_t i = 0; i < untracked.size(); ++i) tree += (i ? ", " : " ") + esc(untracked[i]);
+    tree += "</b>";
+  }
   const std::time_t now = std::time(nullptr);
   char date[64] = {};
   std::tm tm{};
@@ -690,7 +719,7 @@ ReportPage make_report_page(const ReportInputs& in) {
   h += in.contest ? "<h1>Jury report: " + esc(in.contest->name) + "</h1>\n<p class=meta>the verdict matrix of its problems &middot; "
                   : std::string("<h1>Jury report: the verdict matrix</h1>\n<p class=meta>");
   h += commit.empty() ? "commit unknown (no git repository at " + esc(in.places.source.string()) + ")"
-                      : "commit <b>" + esc(commit) + "</b>" + (dirty == " " || dirty.empty() ? " (clean tree)" : " <b>+ uncommitted changes</b>");
+                      : "commit <b>" + esc(commit) + "</b>" + tree;
   h += fmt::format(" &middot; {} &middot; {} &middot; {} CPUs &middot; {}</p>\n", esc(host_name()), esc(cpu_model()),
                    std::thread::hardware_concurrency(), date);
   if (total_mismatches == 0)
@@ -742,8 +771,9 @@ ReportPage make_report_page(const ReportInputs& in) {
                                                          pr.mismatches.size() == 1 ? "" : "es"),
                      pr.label.empty() ? std::string() : esc(pr.label) + " &middot; ");
     h += fmt::format("<p class=meta>{} tests &middot; time limit {} s &middot; memory {} MiB &middot; runs stopped after "
-                     "{} s of wall-clock time</p>\n",
-                     p.at("tests").size(), secs(limit), num(p, "memory_mib"), secs(num(p, "cut_seconds")));
+                     "{} s of CPU time (or {} s of wall-clock time)</p>\n",
+                     p.at("tests").size(), secs(limit), num(p, "memory_mib"), secs(num(p, "cut_seconds")),
+                     secs(num(p, "wall_cut_seconds")));
     if (!pr.mismatches.empty()) {
       h += "<ul class=mis-list>";
       for (const auto& m : pr.mismatches) h += "<li>" + esc(m) + "</li>";

@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "base/files.h"
-#include "process.h"
 #include "base/sha256.h"
+#include "process.h"
+#include "stress/stress.h"
 
 namespace fs = std::filesystem;
 
@@ -176,20 +177,52 @@ Kept keep_test(const Definition& def, const Places& places, const KeepRequest& r
     throw std::runtime_error("the validator " + def.validator + " failed: " + v.status.describe() + " " + last_line(v.err));
   if (v.status.code != 42) throw KeepRefused("the validator refuses the input: " + last_line(v.err));
 
+  // The same bytes kept already, in any group (or the samples): refused, whichever group asks.
+  const auto same_bytes = [&](const fs::path& file) {
+    std::error_code gone;
+    return fs::is_regular_file(file, gone) && fs::file_size(file, gone) == r.input.size() && read_file(file) == r.input;
+  };
+  for (const Group* g : [&] {
+         std::vector<const Group*> all{&def.sample};
+         for (const Group& x : def.groups) all.push_back(&x);
+         return all;
+       }())
+    for (const TestEntry& t : g->tests)
+      if (!t.call && same_bytes(t.file))
+        throw KeepUsage("the input is kept already, as " + t.file_text + " (in the group '" + g->name + "')");
   const fs::path tests = def.dir / "tests";
   const std::string stem_prefix = r.group + "_kept_";
   int number = 1;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(tests, ec)) {
     const std::string name = e.path().filename().string();
-    if (!name.starts_with(stem_prefix) || e.path().extension() != ".in") continue;
+    if (e.path().extension() != ".in" || name.find("_kept_") == std::string::npos) continue;
+    if (same_bytes(e.path()))
+      throw KeepUsage("the input is kept already, as " + fs::relative(e.path(), def.dir).string());
+    if (!name.starts_with(stem_prefix)) continue;
     try {
       number = std::max(number, std::stoi(name.substr(stem_prefix.size())) + 1);
     } catch (const std::exception&) {
     }
-    if (read_file(e.path()) == r.input)
-      throw KeepUsage("the input is kept already, as " + fs::relative(e.path(), def.dir).string());
   }
+
+  // Judged by the problem's own rules: the reference must be accepted on it, and every program
+  // it is meant to catch must not be.
+  {
+    const StressEngine engine(def, places, StressSettings{});
+    try {
+      engine.judge_reference(r.input);
+    } catch (const ReferenceNotAccepted& e) {
+      throw KeepRefused(e.what());
+    }
+    for (const auto& p : r.catches) {
+      if (p == def.reference) throw KeepUsage("'" + p + "' is the reference: a test cannot catch it");
+      const Replay judged = engine.replay(engine.subject(p), r.input, true);
+      if (!judged.why)
+        throw KeepRefused(p + " is accepted on the input, so the test would not catch it");
+    }
+  }
+
   if (number > 99) throw KeepUsage("the group '" + r.group + "' has 99 kept tests already");
   const std::string stem = stem_prefix + (number < 10 ? "0" : "") + std::to_string(number);
   const std::string rel = "tests/" + stem + ".in";

@@ -8,8 +8,12 @@
 //   <problem>/data.sha256                its pinned hash, after the group's other tests, under
 //                                        the name the test gets: secret/<group>/MM-<group>_kept_NN.in
 //                                        (MM its place in the group's list)
-// Every file is written whole or not at all; a failure after the first write puts the earlier
-// ones back. Tested by keep_test (the text edits) and mutate_test (a kept survivor).
+// Before anything is written the input is validated, refused when the same bytes are a fixed
+// test of any group already, and judged as the matrix judges it: the reference must be
+// accepted on it, and every program it is meant to catch must not be. Every file is written
+// whole or not at all; a failure after the first write puts the earlier ones back. Tested by
+// keep_test (the text edits), mutate_test (a kept survivor) and scaffold_test (a kept input that
+// catches a program, and the same input refused for another group).
 #pragma once
 
 #include <filesystem>
@@ -46,7 +50,9 @@ struct Kept {
   std::string name;            // the test's name: secret/<group>/MM-<group>_kept_NN
 };
 
-// Validates the input (bin/VALIDATOR, 42 for valid; KeepRefused with its line otherwise), then
+// Validates the input (bin/VALIDATOR, 42 for valid; KeepRefused with its line otherwise), refuses
+// bytes kept already in any group (KeepUsage), judges it by the problem's own rules (the
+// reference must be accepted and every program of `catches` must not be: KeepRefused), then
 // writes the three files and reads the definition back (a DefinitionError puts them back).
 Kept keep_test(const Definition& def, const Places& places, const KeepRequest& request);
 

@@ -14,11 +14,14 @@ namespace {
 
 class Shrinker {
  public:
-  Shrinker(const Format& format, const std::function<bool(const std::string&)>& keep, const ShrinkWatch& watch)
-      : format_(format), keep_(keep), watch_(watch) {}
+  using Clock = std::chrono::steady_clock;
+  Shrinker(const Format& format, const std::function<bool(const std::string&)>& keep, const ShrinkWatch& watch,
+           std::optional<Clock::time_point> deadline)
+      : format_(format), keep_(keep), watch_(watch), deadline_(deadline) {}
 
   // Whether the file, written out, is still valid and failing; when it is, it becomes the best.
   bool accept(const TestFile& candidate) {
+    if (deadline_ && Clock::now() >= *deadline_) throw Stopped{};
     const auto text = format_.print(candidate);
     if (!text || *text == best_text_) return false;
     ++result_.tries;
@@ -65,6 +68,19 @@ class Shrinker {
     // The input itself until a candidate is kept: its canonical text (other blanks, leading
     // zeros) is another file, which `keep` has not been asked about.
     best_text_ = input;
+    try {
+      steps(file);
+    } catch (const Stopped&) {
+      result_.stopped = true;
+    }
+    result_.input = best_text_;
+    return result_;
+  }
+
+ private:
+  struct Stopped {};
+
+  void steps(TestFile& file) {
     for (bool progress = true; progress;) {
       progress = false;
       progress |= alone(file);
@@ -81,11 +97,8 @@ class Shrinker {
       }
       progress |= lower_values(file);
     }
-    result_.input = best_text_;
-    return result_;
   }
 
- private:
   // Each value toward zero: the case's other values first, then the items' values in the
   // columns that may be lowered.
   bool lower_values(TestFile& file) {
@@ -170,6 +183,7 @@ class Shrinker {
   const Format& format_;
   const std::function<bool(const std::string&)>& keep_;
   const ShrinkWatch& watch_;
+  std::optional<Clock::time_point> deadline_;
   std::string best_text_;
   Shrunk result_;
 };
@@ -177,8 +191,8 @@ class Shrinker {
 }  // namespace
 
 Shrunk shrink(const Format& format, const std::string& input, const std::function<bool(const std::string&)>& keep,
-              const ShrinkWatch& watch) {
-  return Shrinker(format, keep, watch).run(input);
+              const ShrinkWatch& watch, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  return Shrinker(format, keep, watch, deadline).run(input);
 }
 
 ShrinkMeter::ShrinkMeter(std::ostream& out, bool redraw, std::size_t original_bytes, Clock::time_point start)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "problem/input_layout.h"
@@ -23,6 +24,7 @@ struct Shrunk {
   std::string input;      // the smallest failing input found
   std::size_t steps = 0;  // candidates kept
   std::size_t tries = 0;  // candidates tried
+  bool stopped = false;   // the deadline came before shrinking was done: the input is the least so far
 };
 
 // Where shrinking stands, after each candidate tried.
@@ -34,9 +36,10 @@ struct ShrinkProgress {
 using ShrinkWatch = std::function<void(const ShrinkProgress&)>;
 
 // `input` must parse in `format` and satisfy `keep`; `watch`, when given, hears of every
-// candidate tried.
+// candidate tried. With a deadline, no candidate is tried after it.
 Shrunk shrink(const Format& format, const std::string& input, const std::function<bool(const std::string&)>& keep,
-              const ShrinkWatch& watch = {});
+              const ShrinkWatch& watch = {},
+              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // Shrinking's progress for a person. Redrawn: one line rewritten in place (at most ten times a
 // second) and cleared at the end. Otherwise a line when both 10 s have passed and another tenth

@@ -1,11 +1,19 @@
 // jury stress as a jury runs it: a fixed seed finds the same counterexample twice, the
 // counterexample is shrunk to the least the limits allow, and bad requests end with one line.
+// The engine's tell_apart (what jury mutate asks of it): the test groups' shapes at fresh seeds
+// beside the small rounds, and for the hidden prime the judge's sweep over the whole range with
+// the question counts of every input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "base/files.h"
+#include "problem/definition.h"
+#include "stress/stress.h"
 #include "testing.h"
 
 namespace {
@@ -91,13 +99,85 @@ TEST(Stress, BadRequestsEndWithOneLine) {
       {{"stress", "--problem", "pair_split", "--seconds", "0"}, "a time budget must be a number above 0"},
       {{"stress", "--problem", "pair_split", "--count", "0"}, "a count must be a number above 0"},
       {{"stress", "--definition", (dir / "problem.yaml").string()}, "has no stress: generator calls"},
+      {{"stress", "--problem", "pair_split", "--primes", "2..100"}, "which pair_split/problem.yaml does not declare"},
+      // The command line itself: a typo names the closest command, an option error its command.
+      {{"stres", "--problem", "pair_split"}, "jury: no command 'stres'; did you mean 'jury stress'?"},
+      {{"stress", "--problem", "pair_split", "--bogus"}, "jury stress: the following argument was not expected: --bogus"},
+      {{"stress", "--problem", "pair_split", "--seed", "x"}, "jury stress: could not convert: --seed = x"},
   };
   for (const auto& c : cases) {
     const ck::RunResult r = jury(c.args);
-    EXPECT_NE(r.status.code, 0) << c.message;
+    EXPECT_EQ(r.status.code, 2) << c.message;
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
   }
   fs::remove_all(dir.parent_path());
+}
+
+// tiny's stress rounds (n <= 4) never show tiny_wrong's fault, which needs n = 8: the group big's
+// call at a fresh seed does. The reference under another name differs nowhere.
+TEST(TellApart, TakesTheGroupsShapesAtFreshSeedsBesideTheSmallRounds) {
+  const fs::path dir = fs::temp_directory_path() / ("jury_tell_apart_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tiny");
+  jury::write_file(dir / "tiny" / "problem.yaml",
+                   jury::read_file(ck::testing::source_dir() / "jury" / "testdata" / "tiny" / "problem.yaml") +
+                       "stress:\n  - random seed=0 t=2 n_max=4\n");
+  const jury::Definition def = jury::load_definition(dir / "tiny" / "problem.yaml");
+  const jury::Places places{CK_BIN_DIR, ck::testing::source_dir(), dir / "out"};
+  const jury::StressEngine engine(def, places, {}, std::make_shared<jury::StressMemo>());
+  jury::TellApartRequest request;
+  request.seconds = 4;
+  const jury::Apart wrong = engine.tell_apart(engine.subject("tiny_wrong"), request);
+  ASSERT_TRUE(wrong.difference) << wrong.tried;
+  EXPECT_NE(wrong.difference->how.find("the groups' call 'max seed=3' at the fresh seed="), std::string::npos)
+      << wrong.difference->how;
+  EXPECT_NE(wrong.difference->why.find("test case"), std::string::npos) << wrong.difference->why;
+  const jury::Apart same = engine.tell_apart(engine.subject("tiny_weak"), request);
+  EXPECT_FALSE(same.difference) << same.difference->how;
+  EXPECT_NE(same.tried.find(" rounds of stress and "), std::string::npos) << same.tried;
+  EXPECT_NE(same.tried.find(" of the groups' calls at fresh seeds"), std::string::npos) << same.tried;
+  EXPECT_TRUE(same.counts.empty()) << "a batch problem counts nothing";
+  fs::remove_all(dir);
+}
+
+// The hidden prime's strategies: the adversary, then the sweep from the bottom and across the
+// range up to its top, with each input's question counts beside the baseline's.
+TEST(TellApart, SweepsTheHiddenPrimesWholeRangeWithTheCounts) {
+  const jury::Definition def = jury::load_definition(ck::testing::source_dir() / "prime_guess" / "problem.yaml");
+  const fs::path out = fs::temp_directory_path() / ("jury_tell_apart_prime_" + std::to_string(::getpid()));
+  const jury::Places places{CK_BIN_DIR, ck::testing::source_dir(), out};
+  const jury::StressEngine engine(def, places, {}, std::make_shared<jury::StressMemo>());
+  jury::TellApartRequest request;
+  request.seconds = 3;
+  request.baseline = engine.subject("prime_guess_crt");
+  const jury::Apart a = engine.tell_apart(engine.subject("prime_guess_sieve"), request);
+  EXPECT_FALSE(a.difference) << a.difference->how;
+  EXPECT_EQ(a.counted, "queries");
+  ASSERT_GT(a.counts.size(), 20u) << a.tried;
+  EXPECT_EQ(a.counts.front().input, "adaptive\n");
+  long long low = 1 << 30, high = 0;
+  for (const auto& c : a.counts) {
+    EXPECT_GE(c.program, 1) << c.input;
+    EXPECT_GE(c.baseline, 1) << c.input;
+    EXPECT_EQ(c.reference, -1) << "the baseline's count stands in for the reference's";
+    if (c.input == "adaptive\n") continue;
+    low = std::min(low, std::stoll(c.input));
+    high = std::max(high, std::stoll(c.input));
+  }
+  EXPECT_EQ(low, 2) << a.tried;
+  EXPECT_GT(high, 990000) << "the sweep reaches the top of the range: " << a.tried;
+  const jury::InputCounts* d = a.first_count_difference();
+  ASSERT_NE(d, nullptr) << "the sieve asks fewer questions than the reference's 871";
+  EXPECT_LT(d->program, d->baseline);
+  EXPECT_NE(a.tried.find("pieces spread up to 1000000"), std::string::npos) << a.tried;
+
+  // A program the adversary takes over the limit: told apart there, first.
+  const jury::Apart scan = engine.tell_apart(engine.subject("prime_guess_scan"), request);
+  ASSERT_TRUE(scan.difference);
+  EXPECT_EQ(scan.difference->input, "adaptive\n");
+  EXPECT_EQ(scan.difference->how, "the judge's adversary");
+  fs::remove_all(out);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The skeletons of `jury new`, one per kind of problem (scaffold.h): each a list of files, path
+// and text, where @name@, @package@, @title@ and @uuid@ stand for the new problem's own.
+// scaffold_batch.cpp, scaffold_checker.cpp and scaffold_interactive.cpp hold them; scaffold.cpp
+// writes them. Tested by scaffold_test.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jury {
+
+struct SkeletonFile {
+  std::string path;       // relative to the problem's folder
+  std::string_view text;
+};
+
+std::vector<SkeletonFile> batch_skeleton();
+std::vector<SkeletonFile> checker_skeleton();
+std::vector<SkeletonFile> interactive_skeleton();
+
+}  // namespace jury
