@@ -358,6 +358,11 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
     if (s.build.ok()) subs.push_back(&s);
   if (subs.empty() || p.cases.empty()) return;
   if (!output_validators_ready(p, f)) return;
+  if (p.types.contains("submit-answer")) {
+    f.not_judged("format feature not supported",
+                 "submit-answer: the submissions are answers to the tests, not programs, and are not judged");
+    return;
+  }
   if (p.multi_pass) {
     f.not_judged("format feature not supported",
                  "multi-pass validation (nextpass.in, up to validation_passes passes): the judging core runs one pass, so "

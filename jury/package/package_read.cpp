@@ -226,6 +226,11 @@ class Reader {
     if (!statement.empty() && langs.empty()) f_.add(statement, "no statement (problem.<language>.md, .tex or .pdf)");
     if (p_.format == Format::v2025_09 && !langs.empty() && !p_.name_languages.empty() && langs != p_.name_languages)
       f_.add("problem.yaml", "the name's languages " + list(p_.name_languages) + " are not the statements' " + list(langs));
+    // What the check does not run: a static validator, visualizers.
+    if (!legacy(p_.format) && fs::exists(p_.root / "static_validator"))
+      f_.not_judged("format feature not supported", "static_validator/: the static validation of submissions is not run");
+    for (const char* v : {"input_visualizer", "output_visualizer"})
+      if (fs::exists(p_.root / v)) f_.note(std::string(v) + "/: a visualizer, not part of judging: not run");
     // The folders other versions have.
     if (!legacy(p_.format) && fs::exists(p_.root / "graders"))
       f_.add("graders", "graders/ is a legacy folder; " + std::string(format_name(p_.format)) + " aggregates scores itself");
