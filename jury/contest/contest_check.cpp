@@ -24,6 +24,9 @@ namespace jury {
 
 namespace {
 
+// "1 problem", "4 problems".
+std::string counted(std::size_t n, const char* thing) { return fmt::format("{} {}{}", n, thing, n == 1 ? "" : "s"); }
+
 struct Listed {
   std::string letter, package;
   int line = 0;
@@ -42,8 +45,8 @@ class ContestChecker {
     if (!any_pdf_) fault("problemset.<lang>.pdf", "missing: the contest has no problem set");
     check_samples_archive();
     for (const auto& n : notes_) out_ << "contest check: " << n << "\n";
-    out_ << fmt::format("contest {}: {} of {} packages passed{}{}: ", name_.empty() ? o_.dir.string() : name_, passed_,
-                        listed_.size(), pdf_summary_, archive_summary_);
+    out_ << fmt::format("contest {}: {} of {} passed{}{}: ", name_.empty() ? o_.dir.string() : name_, passed_,
+                        counted(listed_.size(), "package"), pdf_summary_, archive_summary_);
     if (faults_ == 0) {
       out_ << "check passed\n";
       return 0;
@@ -196,7 +199,8 @@ class ContestChecker {
           fault(file, fmt::format("{}: the sample {}'s {} is not on the problem's pages", listed_[i].letter, s.name, part));
       }
     }
-    pdf_summary_ += fmt::format(", {}: {} of {} problems on their own pages with {} samples", file, found, listed_.size(), samples);
+    pdf_summary_ += fmt::format(", {}: {} of {} on their own pages with {}", file, found, counted(listed_.size(), "problem"),
+                                counted(samples, "sample"));
   }
 
   void check_samples_archive() {
@@ -236,7 +240,7 @@ class ContestChecker {
     }
     for (const auto& entry : have)
       if (!want.count(entry)) fault("samples.zip", entry + " is no sample of the packages");
-    archive_summary_ = fmt::format(", samples.zip: {} files", have.size());
+    archive_summary_ = ", samples.zip: " + counted(have.size(), "file");
   }
 
   const ContestCheckOptions& o_;

@@ -24,6 +24,9 @@ namespace jury {
 
 namespace {
 
+// "1 problem", "4 problems".
+std::string counted(std::size_t n, const char* thing) { return fmt::format("{} {}{}", n, thing, n == 1 ? "" : "s"); }
+
 // A YAML double-quoted scalar (JSON's string syntax is a subset of it).
 std::string q(const std::string& s) { return nlohmann::json(s).dump(); }
 
@@ -146,15 +149,15 @@ void write_contest(const Contest& c, const Places& places, const ContestWriteOpt
     const std::string name = "problemset." + lang + ".pdf";
     write_pdf(set, dir / name);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    out << fmt::format("problem set: {} ({} problems, {} samples, typeset in {:.1f} s)\n", (place / name).string(),
-                       set.problems.size(), samples, secs);
+    out << fmt::format("problem set: {} ({}, {}, typeset in {:.1f} s)\n", (place / name).string(),
+                       counted(set.problems.size(), "problem"), counted(samples, "sample"), secs);
   }
 
   const std::size_t samples = write_samples_archive(c, dir, dir / "samples.zip");
-  out << fmt::format("samples: {} ({} samples)\n", (place / "samples.zip").string(), samples);
+  out << fmt::format("samples: {} ({})\n", (place / "samples.zip").string(), counted(samples, "sample"));
   write_file(dir / "contest.yaml", ccs_contest_yaml(c));
   write_file(dir / "problemset.yaml", ccs_problemset_yaml(c));
-  out << fmt::format("contest: {} and problemset.yaml ({} problems)\n", (place / "contest.yaml").string(), c.problems.size());
+  out << fmt::format("contest: {} and problemset.yaml ({})\n", (place / "contest.yaml").string(), counted(c.problems.size(), "problem"));
 
   put_in_place(dir, place);
   scratch.keep = true;

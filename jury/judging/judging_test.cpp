@@ -345,7 +345,8 @@ ck::RunResult jury_command(const std::vector<std::string>& args) {
 // (program, test) -> verdict, from the matrix's JSON.
 std::map<std::pair<std::string, std::string>, std::string> verdicts(const fs::path& json) {
   std::map<std::pair<std::string, std::string>, std::string> out;
-  for (const auto& r : nlohmann::json::parse(jury::read_file(json))["problems"][0]["results"])
+  const nlohmann::json matrix = nlohmann::json::parse(jury::read_file(json));  // kept while the loop reads it
+  for (const auto& r : matrix["problems"][0]["results"])
     out[{r["program"], r["test"]}] = r["verdict"];
   return out;
 }

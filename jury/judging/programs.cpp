@@ -42,4 +42,12 @@ Judge judge_of(const Definition& def, const Places& places) {
   return j;
 }
 
+std::vector<std::string> output_validator_args(const Definition& def, const std::string& group) {
+  const Group* g = group == "sample" ? &def.sample : nullptr;
+  for (const Group& x : def.groups)
+    if (x.name == group) g = &x;
+  if (g && g->output_validator_args) return *g->output_validator_args;
+  return def.output_validator_args;
+}
+
 }  // namespace jury

@@ -276,6 +276,7 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
       const Job& j = jobs[k];
       RunRequest request;
       request.cpu = cpu;
+      request.validator_args = output_validator_args(def, m.data.tests[j.test].group);
       results[k] = judge_run(judge, command[j.program], m.data.tests[j.test].in, m.data.tests[j.test].ans, request);
       progress.step();
     });
@@ -310,6 +311,7 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
       const DataFile& t = m.data.tests[r->test];
       RunRequest request;
       request.cpu = cpu;
+      request.validator_args = output_validator_args(def, t.group);
       const Run again = judge_run(judge, command[p], t.in, t.ans, request);
       if (again.verdict == r->verdict) times[k] = again.cpu_seconds;
       progress.step();

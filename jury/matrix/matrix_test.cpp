@@ -212,7 +212,8 @@ TEST_F(TinyProblem, AnOutputCheckerJudgesAnswersThatAreNotUnique) {
   const ck::RunResult m = jury({"matrix", "--definition", (divisor / "problem.yaml").string(), "--out",
                                 (dir_ / "data").string(), "--json", json, "--quick"});
   ASSERT_EQ(m.status.code, 0) << m.out << m.err;
-  for (const auto& r : nlohmann::json::parse(jury::read_file(json))["problems"][0]["results"]) {
+  const nlohmann::json matrix = nlohmann::json::parse(jury::read_file(json));  // kept while the loop reads it
+  for (const auto& r : matrix["problems"][0]["results"]) {
     if (r["program"] == "divisor_largest") {
       EXPECT_EQ(r["verdict"], "accepted") << r["test"];
       EXPECT_EQ(r["message"], "every answer is a divisor as asked") << r["test"];
@@ -242,6 +243,44 @@ TEST_F(TinyProblem, AnOutputCheckerJudgesAnswersThatAreNotUnique) {
   EXPECT_NE(t.err.find("divisor_largest on secret/mixed/01-random: accepted expected, got wrong_answer"),
             std::string::npos)
       << t.err;
+}
+
+// Float answers judged by the default output validator with the definition's tolerance: seven
+// decimals within it, three beyond it, except on the group coarse, which has its own wider one.
+// The export writes each group's arguments (and the sample's) into its test_group.yaml.
+TEST_F(TinyProblem, TheDefaultValidatorsToleranceJudgesFloatAnswers) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the programs are compiled by the jury without the sanitizers";
+  const fs::path mean = ck::testing::source_dir() / "jury" / "testdata" / "mean";
+  const std::string json = (dir_ / "m.json").string();
+  const ck::RunResult m = jury({"matrix", "--definition", (mean / "problem.yaml").string(), "--out",
+                                (dir_ / "data").string(), "--json", json, "--quick"});
+  ASSERT_EQ(m.status.code, 0) << m.out << m.err;
+  std::map<std::pair<std::string, std::string>, std::string> verdicts;  // (program, group) -> worst seen
+  const nlohmann::json matrix = nlohmann::json::parse(jury::read_file(json));  // kept while the loop reads it
+  for (const auto& r : matrix["problems"][0]["results"]) {
+    const std::string test = r["test"], program = r["program"], verdict = r["verdict"];
+    const std::string group = test.starts_with("sample") ? "sample" : test.substr(7, test.find('/', 7) - 7);
+    std::string& v = verdicts[{program, group}];
+    if (v.empty() || v == "accepted") v = verdict;
+    if (program == "mean_three_places" && verdict == "wrong_answer") {
+      EXPECT_NE(r["detail"].get<std::string>().find("beyond the tolerance (absolute 1e-06, relative 1e-06"),
+                std::string::npos)
+          << r["detail"];
+    }
+  }
+  for (const std::string group : {"sample", "fine", "coarse"}) {
+    EXPECT_EQ((verdicts[{"mean_seven_places", group}]), "accepted") << group;
+    EXPECT_EQ((verdicts[{"mean_three_places", group}]), group == "coarse" ? "accepted" : "wrong_answer") << group;
+  }
+  const ck::RunResult e = jury({"export", "--definition", (mean / "problem.yaml").string(), "--data",
+                                (dir_ / "data").string(), "--out", (dir_ / "packages").string()});
+  ASSERT_EQ(e.status.code, 0) << e.out << e.err;
+  const fs::path data = dir_ / "packages" / "mean" / "data";
+  EXPECT_EQ(jury::read_file(data / "sample" / "test_group.yaml"), "output_validator_args: [\"float_tolerance\", \"1e-6\"]\n");
+  EXPECT_EQ(jury::read_file(data / "secret" / "fine" / "test_group.yaml"),
+            "full_feedback: false\noutput_validator_args: [\"float_tolerance\", \"1e-6\"]\n");
+  EXPECT_EQ(jury::read_file(data / "secret" / "coarse" / "test_group.yaml"),
+            "full_feedback: false\noutput_validator_args: [\"float_absolute_tolerance\", \"1e-2\"]\n");
 }
 
 TEST_F(TinyProblem, UsageErrorsExitWithTwo) {

@@ -17,6 +17,7 @@
 #include "judging/programs.h"
 #include "problem/invalid_inputs.h"
 #include "process.h"
+#include "temp_dir.h"
 
 namespace jury {
 namespace fs = std::filesystem;
@@ -39,6 +40,14 @@ std::string rule(VerdictSet expected, const std::string& indent) {
   std::string y = indent + "permitted: " + r.permitted.codes() + "\n";
   if (!r.required.empty()) y += indent + "required: " + r.required.codes() + "\n";
   return y;
+}
+
+// A test group's output_validator_args line of test_group.yaml (nothing for none).
+std::string validator_args_yaml(const std::vector<std::string>& args) {
+  if (args.empty()) return {};
+  std::string y = "output_validator_args: [";
+  for (std::size_t i = 0; i < args.size(); ++i) y += (i ? ", " : "") + q(args[i]);
+  return y + "]\n";
 }
 
 // The words of `text` as comment lines of at most 100 columns.
@@ -193,10 +202,13 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
     const fs::path base = pkg / "data" / t->name;
     copy_into(t->in, fs::path(base.string() + ".in"));
     copy_into(t->ans, fs::path(base.string() + ".ans"));
-    if (t->group != "sample") {
-      const fs::path yaml = base.parent_path() / "test_group.yaml";
-      if (!fs::exists(yaml)) write_text(yaml, "full_feedback: false\n");
-    } else if (interactive) {
+    const fs::path group_yaml = base.parent_path() / "test_group.yaml";
+    if (!fs::exists(group_yaml)) {
+      const std::string args = validator_args_yaml(output_validator_args(def, t->group));
+      if (t->group != "sample") write_text(group_yaml, "full_feedback: false\n" + args);
+      else if (!args.empty()) write_text(group_yaml, args);
+    }
+    if (t->group == "sample" && interactive) {
       // A sample of a dialogue is shown as its hand-written dialogue, replayed through the
       // interactor to prove it; without one, as the reference's dialogue with the interactor.
       std::string dialogue;

@@ -2,6 +2,7 @@
 // with the others. The first fault is a DefinitionError "FILE:LINE: KEY: why".
 #include "problem/definition.h"
 
+#include "judging/default_validator.h"
 #include "problem/input_layout.h"
 #include "judging/languages.h"
 
@@ -234,7 +235,7 @@ class Loader {
                     "stress_strategies",
                     "time_limit", "memory_mib", "stack_mib", "output_mib", "reference", "validator", "generator",
                     "output_validator", "programs", "tests", "stress", "divergences", "input",
-                    "invalid_inputs", "mutation"});
+                    "invalid_inputs", "mutation", "output_validator_args"});
     d.names = per_language(root, "name");
     d.package = text(root, "package");
     if (!is_package(d.package))
@@ -275,6 +276,8 @@ class Loader {
     if (const YAML::Node ov = root["output_validator"]) read_output_validator(ov, d);
     if (d.type == "interactive" && !d.output_validator)
       fail(root, "output_validator", "missing: an interactive problem names its interactor");
+    if (const YAML::Node args = root["output_validator_args"])
+      d.output_validator_args = validator_args(args, "output_validator_args", d);
     read_tests(need(root, "tests", ""), d);
     read_programs(need(root, "programs", ""), d);
     if (!d.expectation(d.reference))
@@ -587,16 +590,48 @@ class Loader {
     }
     return e;
   }
-  Group group(const YAML::Node& list, const std::string& name, const std::string& key, bool may_be_empty,
+  // A group: its list of tests, or a map {tests: LIST, output_validator_args: [...]}.
+  static YAML::Node test_list(const YAML::Node& n) { return n.IsMap() ? n["tests"] : n; }
+  static std::string list_key(const YAML::Node& n, const std::string& key) { return n.IsMap() ? key + ".tests" : key; }
+  Group group(const YAML::Node& node, const std::string& name, const std::string& key, bool may_be_empty,
               const Definition& d) {
-    if (!list.IsSequence() && !(may_be_empty && list.IsNull())) fail(list, key, "is not a list of tests");
-    if (list.size() == 0 && !may_be_empty) fail(list, key, "has no test");
-    if (list.size() > 99) fail(list, key, "has more than 99 tests (test names hold two digits)");
     Group g;
     g.name = name;
+    if (node.IsMap()) {
+      keys(node, key, {"tests", "output_validator_args"});
+      if (!node["tests"] && !may_be_empty) fail(node, key + ".tests", "missing");
+      if (const YAML::Node args = node["output_validator_args"])
+        g.output_validator_args = validator_args(args, key + ".output_validator_args", d);
+    }
+    const YAML::Node list = test_list(node);
+    const std::string lkey = list_key(node, key);
+    if (!list.IsDefined() || (may_be_empty && list.IsNull())) return g;  // an empty sample
+    if (!list.IsSequence()) fail(list, lkey, "is not a list of tests");
+    if (list.size() == 0 && !may_be_empty) fail(list, lkey, "has no test");
+    if (list.size() > 99) fail(list, lkey, "has more than 99 tests (test names hold two digits)");
     for (std::size_t i = 0; i < list.size(); ++i)
-      g.tests.push_back(entry(list[i], key + "[" + std::to_string(i + 1) + "]", d, name == "sample"));
+      g.tests.push_back(entry(list[i], lkey + "[" + std::to_string(i + 1) + "]", d, name == "sample"));
     return g;
+  }
+  // The output validator's arguments: a list of words. For a problem judged by the default output
+  // validator they are its options, and every one must be one it takes.
+  std::vector<std::string> validator_args(const YAML::Node& n, const std::string& key, const Definition& d) {
+    if (!n.IsSequence()) fail(n, key, "is not a list of arguments ([float_tolerance, 1e-6])");
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      args.push_back(scalar(n[i], key + "[" + std::to_string(i + 1) + "]"));
+      if (args.back().empty()) fail(n[i], key + "[" + std::to_string(i + 1) + "]", "is empty");
+    }
+    if (!d.output_validator) {
+      try {
+        parse_default_validator_args(args);
+      } catch (const DefaultValidatorArgsError& e) {
+        const bool at_end = e.index >= n.size();
+        fail(at_end ? n : n[e.index], at_end ? key : key + "[" + std::to_string(e.index + 1) + "]",
+             std::string(e.what()) + " (the default output validator's options)");
+      }
+    }
+    return args;
   }
   void read_tests(const YAML::Node& map, Definition& d) {
     if (!map.IsMap()) fail(map, "tests", "is not a map with sample and groups");
@@ -622,8 +657,9 @@ class Loader {
             fail(list[i]["catches"], key + "[" + std::to_string(i + 1) + "].catches",
                  "'" + p + "' is not one of the programs");
     };
-    check(d.sample, tests["sample"], "tests.sample");
-    for (const auto& g : d.groups) check(g, tests["groups"][g.name], "tests.groups." + g.name);
+    check(d.sample, test_list(tests["sample"]), list_key(tests["sample"], "tests.sample"));
+    for (const auto& g : d.groups)
+      check(g, test_list(tests["groups"][g.name]), list_key(tests["groups"][g.name], "tests.groups." + g.name));
   }
   std::string name_field_of(const YAML::Node& n, const std::string& key) {
     const std::string s = scalar(n, key);

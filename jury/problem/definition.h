@@ -63,6 +63,9 @@ struct TestEntry {
 struct Group {
   std::string name;  // "sample" for the sample group
   std::vector<TestEntry> tests;
+  // The group's own output validator arguments, in place of the problem's; written
+  // `GROUP: {tests: [...], output_validator_args: [...]}` (a group may also be its bare list).
+  std::optional<std::vector<std::string>> output_validator_args = std::nullopt;
 };
 
 struct Expectation {
@@ -173,6 +176,10 @@ struct Definition {
   long output_mib = 8;  // the output a run may write
   std::string reference, validator, generator;
   std::optional<OutputValidator> output_validator;
+  // The output validator's arguments of every test whose group gives none (the package's
+  // output_validator_args); without an output validator, the default one's options. A test's
+  // own: output_validator_args() in judging/programs.h.
+  std::vector<std::string> output_validator_args;
   std::vector<std::pair<std::string, Expectation>> programs;  // in the file's order
   Group sample;
   std::vector<Group> groups;  // the secret groups, in the file's order

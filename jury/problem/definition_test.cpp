@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "problem/definition.h"
+#include "judging/programs.h"
 #include "base/files.h"
 #include "base/sha256.h"
 
@@ -129,6 +130,32 @@ TEST_F(DefinitionTest, ReadsTheFilesListsAndFiguresBesideTheCalls) {
   EXPECT_EQ(d.output_validator->program, "tiny_checker");
   ASSERT_EQ(d.invalid_inputs.size(), 1u);
   EXPECT_EQ(d.invalid_inputs[0].why, "t = 0");
+}
+
+// The output validator's arguments: the problem's, and a group's own in place of them (a group
+// written as a map; the bare list stays valid). With a problem's own output validator any words go.
+TEST_F(DefinitionTest, ReadsTheOutputValidatorArgumentsOfTheProblemAndItsGroups) {
+  jury::write_file(dir_ / "tiny" / "tests" / "kept.in", "1\n");
+  std::vector<std::string> lines = kValid;
+  lines[18] = "  sample: {tests: [example seed=1]}";
+  lines[20] = "    big:\n      output_validator_args: [case_sensitive]\n      tests:\n        - max seed=2 n=10\n"
+              "        - {file: tests/kept.in, why: kept, catches: [bad]}\n    plain: [random seed=3]";
+  lines.push_back("output_validator_args: [float_tolerance, 1e-6]");
+  const jury::Definition d = jury::load_definition(write(lines));
+  EXPECT_EQ(d.output_validator_args, (std::vector<std::string>{"float_tolerance", "1e-6"}));
+  ASSERT_EQ(d.groups.size(), 2u);
+  ASSERT_EQ(d.groups[0].tests.size(), 2u);
+  EXPECT_EQ(d.groups[0].tests[1].catches, std::vector<std::string>{"bad"});
+  EXPECT_EQ(jury::output_validator_args(d, "big"), std::vector<std::string>{"case_sensitive"});
+  EXPECT_EQ(jury::output_validator_args(d, "plain"), d.output_validator_args);
+  EXPECT_EQ(jury::output_validator_args(d, "sample"), d.output_validator_args);
+  ASSERT_EQ(d.sample.tests.size(), 1u);
+
+  lines = kValid;
+  jury::write_file(dir_ / "tiny" / "checker.cpp", "int main() {}\n");
+  lines.push_back("output_validator: checker");
+  lines.push_back("output_validator_args: [--mode, strict]");
+  EXPECT_EQ(jury::load_definition(write(lines)).output_validator_args, (std::vector<std::string>{"--mode", "strict"}));
 }
 
 TEST_F(DefinitionTest, ReadsTheStressCallsAndTheDivergences) {
@@ -300,6 +327,8 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
       {"an empty verdict list", 17, "  bad: {expected: [], why: x}", "17: programs.bad.expected", "empty list"},
       {"a source that is not there", 17, "  bad: {expected: accepted, why: x, source: nope.cpp}", "17: programs.bad.source",
        "no file"},
+      {"a source in no judged language", 17, "  bad: {expected: accepted, why: x, source: problem.yaml}",
+       "17: programs.bad.source", "not a source of a judged language"},
       {"a source outside the problem", 17, "  bad: {expected: accepted, why: x, source: ../bad.cpp}",
        "17: programs.bad.source", "not a path inside"},
       {"a fixed test without why", 21, "    big: [{file: problem.yaml}]", "21: tests.groups.big[1].why", "missing"},
@@ -325,6 +354,21 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
       {"a control character in the YAML reader's words", 5, "statement: \"a\\\rb\"", "5: ", "character: \\r"},
       {"a case of no values", 0, "input: {count: n, case: [{values: a, length: 0}]}", "22: input.case",
        "holds no value"},
+      {"an unknown option of the default output validator", 0, "output_validator_args: [float_tolerence, 1e-6]",
+       "22: output_validator_args[1]", "'float_tolerence' is not an option of the default output validator"},
+      {"a tolerance without its value", 0, "output_validator_args: [case_sensitive, float_tolerance]",
+       "22: output_validator_args", "float_tolerance needs a value"},
+      {"arguments as one string", 0, "output_validator_args: float_tolerance 1e-6", "22: output_validator_args",
+       "is not a list of arguments"},
+      {"a group's float_tolerance beside another tolerance", 21,
+       "    big: {tests: [random seed=3], output_validator_args: [float_tolerance, 1e-6, float_relative_tolerance, 1]}",
+       "21: tests.groups.big.output_validator_args[3]", "does not go with float_relative_tolerance"},
+      {"an unknown key of a group's map", 21, "    big: {tests: [random seed=3], colour: red}",
+       "21: tests.groups.big.colour", "unknown key"},
+      {"a group's map without tests", 21, "    big: {output_validator_args: [case_sensitive]}",
+       "21: tests.groups.big.tests", "missing"},
+      {"a call without seed in a group's map", 21, "    big: {tests: [max n=10]}", "21: tests.groups.big.tests[1]",
+       "has no seed"},
       {"a fixed count above any test file", 0, "input: {case: [[n], {values: a, length: 1000001}]}",
        "22: input.case[2].length", "more values than a test file holds"},
   };

@@ -188,6 +188,7 @@ th{background:#f3f3f3}td.n{text-align:right;font-variant-numeric:tabular-nums}
 .ok{background:#2e7d32}.ko{background:#c62828}
 .statement{background:#fafafa;border:1px solid #ddd;padding:.2em 1em;max-width:52em}.limits{font-size:.92em;color:#333}
 .swatch{display:inline-block;width:.9em;height:.9em;border:1px solid #333;margin-right:.35em;vertical-align:-.1em}
+#summary td{white-space:nowrap}
 details{margin:.2em 0}summary{cursor:pointer}pre{background:#f6f6f6;border:1px solid #ddd;padding:.4em .6em;overflow:auto;max-height:16em}
 svg{max-width:100%;height:auto;font-family:sans-serif}.note{color:#8a5a00}.runs td{font-size:.88em}.mis-list li{color:#b71c1c}
 )";
