@@ -79,6 +79,12 @@ class RunFolder {
 
 // ---- 2. building ----
 
+// A built program's language for people: "Java".
+std::string language_name_of(const Built& b) {
+  const Language* l = language_by_code(b.language);
+  return l ? l->name : b.language;
+}
+
 // "does not compile with g++ -O2 -std=gnu++20: <its first error>": the language's compile
 // command without its place holders.
 std::string compile_fault(const Built& b) {
@@ -354,8 +360,26 @@ void check_outputs(const Package& p, const CheckOptions& o, const fs::path& work
 
 void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
   std::vector<const Program*> subs;
-  for (const Program& s : p.submissions)
-    if (s.build.ok()) subs.push_back(&s);
+  // A language's runs that cannot start under the package's memory limit: not judged, one line.
+  std::map<std::string, std::pair<long, std::vector<std::string>>> too_small;  // language -> (its floor, submissions)
+  for (const Program& s : p.submissions) {
+    if (!s.build.ok()) continue;
+    if (s.build.min_memory_mib > p.memory_mib) {
+      auto& [floor, rels] = too_small[language_name_of(s.build)];
+      floor = s.build.min_memory_mib;
+      rels.push_back(s.rel);
+      continue;
+    }
+    subs.push_back(&s);
+  }
+  for (const auto& [language, entry] : too_small) {
+    const auto& [floor, rels] = entry;
+    f.not_judged("memory limit below the language's",
+                 fmt::format("{} {} submission{} not judged ({}): {} needs a memory limit of at least {} MiB; the "
+                             "package's limit is {} MiB",
+                             rels.size(), language, rels.size() == 1 ? "" : "s", rels.front() + (rels.size() > 1 ? ", ..." : ""),
+                             language, floor, p.memory_mib));
+  }
   if (subs.empty() || p.cases.empty()) return;
   if (!output_validators_ready(p, f)) return;
   if (p.types.contains("submit-answer")) {

@@ -294,4 +294,18 @@ TEST(PackageReport, ThePageDrawsTheChecksRunsByGroup) {
   EXPECT_EQ(both.status.code, 2) << both.err;
 }
 
+// A language whose runs cannot start under the package's memory limit (the JVM's floor) is not
+// judged, one line for its submissions, never judged into run-time errors.
+TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
+  if (!fs::exists("/usr/bin/javac")) GTEST_SKIP() << "no Java compiler";
+  const fs::path p = copy_of("languages", "floor");
+  replace_in(p / "problem.yaml", "memory: 1024", "memory: 256");
+  const auto r = check(p);
+  EXPECT_EQ(r.status.code, 5) << r.out << r.err;
+  EXPECT_TRUE(has_line(r.out, "* Java submissions not judged (*): Java needs a memory limit of at least * MiB; the "
+                              "package's limit is 256 MiB"))
+      << r.out;
+  EXPECT_FALSE(has_line(r.out, "sum_java.java *RTE")) << r.out;
+}
+
 }  // namespace
