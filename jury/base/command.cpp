@@ -30,6 +30,8 @@ void run_command(std::string_view name, const std::function<void()>& work) {
     return;
   } catch (const CheckFailed& e) {
     code = e.status;
+  } catch (const ToolFailed&) {
+    code = kExitTool;
   } catch (const CLI::RuntimeError&) {
     throw;
   } catch (const UsageError& e) {
