@@ -20,6 +20,7 @@
 #include "package/package.h"
 #include "package/package_build.h"
 #include "package/package_json.h"
+#include "package/package_score.h"
 #include "process.h"
 
 namespace jury {
@@ -268,8 +269,13 @@ std::vector<Judge> judges_of(const Package& p, const fs::path& work) {
   const auto one = [&](const Program* v) {
     Judge j;
     j.interactive = p.interactive;
-    if (v) j.output_validator = v->build.argv;
+    if (v) {
+      j.output_validator = v->build.argv;
+      j.validator_name = v->rel;
+    }
     j.scratch = work / "feedback";
+    j.multi_pass = p.multi_pass;
+    j.validation_passes = p.validation_passes;
     judges.push_back(std::move(j));
   };
   for (const Program& v : p.output_validators) one(&v);
@@ -288,17 +294,44 @@ RunRequest request_of(const Package& p, const Case& c, int cpu) {
   return request;
 }
 
-// Judged by the judges in turn, the first that does not accept deciding (a judge error counted).
+// How a judge error's tool failed ("signal 6 (SIGABRT)", "exit status 1"), else the run's detail.
+std::string tool_said(const Run& r) { return r.tool_status.empty() ? r.detail : r.tool_status; }
+
+// A program's run judged by the first output validator, its output then by the others (legacy's
+// several: each must accept; the first that does not decides). A judge error is counted for its
+// validator.
 Run judged_by_all(const Package& p, const std::vector<Judge>& judges, std::span<const std::string> program,
                   const Case& c, const RunRequest& request, double limit, JudgeErrors& errors, const std::string& who) {
+  const auto name = [&](std::size_t v) { return p.output_validators.empty() ? std::string() : p.output_validators[v].rel; };
+  Judge first = judges.front();
+  first.policy = p.policy();
+  first.policy.time_limit = limit;
+  RunRequest kept = request;
+  kept.keep_output = judges.size() > 1;
+  Run r = judge_run(first, program, c.in, c.ans, kept);
+  if (r.verdict == Verdict::judge_error) errors.add(name(0), fmt::format("{} on {} with {}", tool_said(r), c.name, who));
+  for (std::size_t v = 1; v < judges.size() && r.verdict == Verdict::accepted; ++v) {
+    const Run o = judge_output(judges[v], c.in, c.ans, r.output, request);
+    if (o.verdict == Verdict::accepted) continue;
+    r.verdict = o.verdict;
+    r.detail = o.detail;
+    r.message = o.message;
+    r.failed_tool = o.failed_tool;
+    r.tool_status = o.tool_status;
+    if (o.verdict == Verdict::judge_error) errors.add(name(v), fmt::format("{} on {} with {}", tool_said(o), c.name, who));
+  }
+  r.output.clear();
+  return r;
+}
+
+// An output on its own (an output example, a sample's answer) judged by every output validator.
+Run output_judged_by_all(const Package& p, const std::vector<Judge>& judges, const Case& c, const std::string& output,
+                         const RunRequest& request, JudgeErrors& errors, const std::string& who) {
   Run r;
   for (std::size_t v = 0; v < judges.size(); ++v) {
-    Judge judge = judges[v];
-    judge.policy = p.policy();
-    judge.policy.time_limit = limit;
-    r = judge_run(judge, program, c.in, c.ans, request);
+    r = judge_output(judges[v], c.in, c.ans, output, request);
     if (r.verdict == Verdict::judge_error)
-      errors.add(p.output_validators.empty() ? "" : p.output_validators[v].rel, fmt::format("{} on {} with {}", r.detail, c.name, who));
+      errors.add(p.output_validators.empty() ? "" : p.output_validators[v].rel, fmt::format("{} on {} with {}", tool_said(r), c.name, who));
     if (r.verdict != Verdict::accepted) break;
   }
   return r;
@@ -334,9 +367,8 @@ void check_outputs(const Package& p, const CheckOptions& o, const fs::path& work
   JudgeErrors errors;
   std::vector<Run> runs(items.size());
   parallel(items.size(), o.jobs, [&](std::size_t i, int cpu) {
-    const std::vector<std::string> cat{"/bin/cat", items[i].output.string()};
-    runs[i] = judged_by_all(p, judges, cat, *items[i].c, request_of(p, *items[i].c, cpu), kFirstRoundLimit, errors,
-                            "its " + items[i].output.extension().string() + " file");
+    runs[i] = output_judged_by_all(p, judges, *items[i].c, read_file(items[i].output), request_of(p, *items[i].c, cpu),
+                                   errors, "its " + items[i].output.extension().string() + " file");
   });
   std::size_t as_expected = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -387,17 +419,6 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
                  "submit-answer: the submissions are answers to the tests, not programs, and are not judged");
     return;
   }
-  if (p.multi_pass) {
-    f.not_judged("format feature not supported",
-                 "multi-pass validation (nextpass.in, up to validation_passes passes): the judging core runs one pass, so "
-                 "no submission is judged");
-    return;
-  }
-  if (p.scoring)
-    f.not_judged("format feature not supported",
-                 "scores: each case's verdict is judged, but its score (score.txt, score_multiplier.txt), the groups' "
-                 "aggregation (sum, min, max_score, require_pass) and the expected scores of submissions.yaml are not: the "
-                 "judging core reads no score yet");
   const std::vector<Judge> judges = judges_of(p, work);
   p.judged = subs;
   p.results.assign(subs.size(), std::vector<Run>(p.cases.size()));
@@ -498,6 +519,7 @@ int check_package(const CheckOptions& options, std::ostream& out, std::ostream& 
     package::check_outputs(p, options, work.path(), faults, out);
     package::judge_all(p, options, work.path(), faults, out);
     package::check_rules(p, faults, out);
+    package::check_scores(p, faults, out);
     package::check_time_limit(p, faults, out);
     if (options.matrix) package::compare_matrix(p, *options.matrix, options.matrix_problem, faults, out);
   }

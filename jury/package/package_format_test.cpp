@@ -84,7 +84,7 @@ const std::vector<Expected>& fixtures() {
        {}, {"unknown key"}},
       {"crashingvalidator", 4,
        {"submissions/accepted/sum.cpp *AC 2 *", "check FAILED, 1 fault (1 of a tool of the package)"},
-       {"crashingvalidator/output_validator: judge error: output validator: *on secret/01 with "
+       {"crashingvalidator/output_validator: judge error: signal 6 (SIGABRT) on secret/01 with "
         "submissions/accepted/sum.cpp; those runs judge no submission"},
        {"mismatch", "permits only"}},
       {"floats", 0,
@@ -93,6 +93,18 @@ const std::vector<Expected>& fixtures() {
         "submissions/accepted/mean.cpp *AC 4 *ok", "submissions/accepted/mean_a_little_off.cpp *AC 4 *ok",
         "submissions/wrong_answer/whole_mean.cpp *AC 1   WA 3 *ok", "check passed"},
        {}, {}},
+      {"scoring", 0,
+       {"scores:", "submissions/accepted/both.cpp *100 of 100  ok", "submissions/partial/sum_only.cpp *50 of 100  ok",
+        "submissions/rejected/only_large.cpp *0 of 100  ok", "submissions/wrong_answer/nothing.cpp *0 of 100  ok",
+        "check passed"},
+       {}, {"not judged"}},
+      {"legacyscoring", 0,
+       {"read as legacy*", "submissions/accepted/both.cpp *6 of 6  ok", "submissions/partially_accepted/sum_only.cpp *3 of 6  ok",
+        "submissions/wrong_answer/nothing.cpp *0 of 6  ok", "check passed"},
+       {}, {}},
+      {"multipass", 0,
+       {"submissions/accepted/sum_line.cpp *AC 3 *ok", "submissions/wrong_answer/first_pass_only.cpp *WA 3 *ok", "check passed"},
+       {}, {"not judged"}},
       {"notimelimit", 0,
        {"time limit inferred from 8 runs of the lower-bound submissions: 1 s; the other 4 runs are made under it",
         "submissions/time_limit_exceeded/forever.cpp *TLE 4 *ok", "submissions/wrong_answer/minus.cpp *AC 1   WA 3 *ok",
@@ -189,6 +201,13 @@ TEST(FixtureBroken, EachFaultNamesTheRuleOfTheFormat) {
       {"an output example the output validator must reject", "floats",
        [](const fs::path& p) { spit(p / "data/invalid_output/01-far.out", "1.5\n"); },
        "floats/data/invalid_output/01-far.out: accepted by the output validator, which must reject it"},
+      {"a score other than submissions.yaml states", "scoring",
+       [](const fs::path& p) { replace_in(p / "submissions/submissions.yaml", "score: 50", "score: [60, 70]"); },
+       "scoring/submissions/partial/sum_only.cpp: score 50 where submissions/submissions.yaml:1 expects [60, 70]"},
+      {"a partially accepted submission with the most", "legacyscoring",
+       [](const fs::path& p) { fs::copy_file(p / "submissions/accepted/both.cpp", p / "submissions/partially_accepted/both.cpp"); },
+       "legacyscoring/submissions/partially_accepted/both.cpp: score 6 of 6: a partially accepted submission scores more than "
+       "0 and less than the most"},
       {"legacy's output_validators/ in a 2025-09 package", "arguments",
        [](const fs::path& p) {
          fs::rename(p / "output_validator", p / "output_validators");
@@ -207,6 +226,18 @@ TEST(FixtureBroken, EachFaultNamesTheRuleOfTheFormat) {
     EXPECT_EQ(r.status.code, 1) << r.out << r.err;
     EXPECT_TRUE(has_line(r.err, c.line)) << "no fault matches " << c.line << " in:\n" << r.err;
   }
+}
+
+// A multi-pass validator that asks for more passes than validation_passes: a judge error, the
+// tool's failure (exit 4), one line.
+TEST(FixtureBroken, TooManyPassesAreTheValidatorsFailure) {
+  const fs::path p = copy_of("multipass", "passes");
+  replace_in(p / "problem.yaml", "validation_passes: 3", "validation_passes: 2");
+  const auto r = check(p);
+  EXPECT_EQ(r.status.code, 4) << r.out << r.err;
+  EXPECT_TRUE(has_line(r.err, "multipass/output_validator: judge error: *beyond the limit of 2 passes* on secret/01 with "
+                              "submissions/accepted/sum_line.cpp*"))
+      << r.err;
 }
 
 // The per-submission lines of an account: rel -> its verdict tally.
