@@ -161,8 +161,8 @@ Run StressEngine::judged_run(std::span<const std::string> argv, const std::strin
 std::string StressEngine::answer_of(const Run& reference) const { return judge_.interactive ? "" : reference.output; }
 
 // The reference judged on a file (`what` names the file in messages). A batch reference runs
-// once under the policy to give its answer, then, where the problem has an output checker, is
-// judged by it with that answer: the checker must accept the reference's own output.
+// once under the policy to give its answer; where the problem has an output checker, the
+// checker then judges that output with itself as the answer file: it must accept it.
 Run StressEngine::reference_run(const std::string& input, const std::string& what, std::string* answer,
                                 bool transcript, const std::vector<std::string>* args) const {
   const auto fail = [&](const Run& r, std::string_view by) {
@@ -191,15 +191,18 @@ Run StressEngine::reference_run(const std::string& input, const std::string& wha
   r.verdict = Verdict::accepted;
   r.detail.clear();
   if (!judge_.output_validator.empty()) {
-    Run c = judged_run(reference(), input, r.output, false, nullptr, args);
+    // The checker on the reference's output, with that output as the answer file.
+    write_file(dir / "test.ans", r.output);
+    request.validator_args = args ? *args : validator_args_;
+    const Run c = judge_output(judge_, dir / "test.in", dir / "test.ans", r.output, request);
     if (c.verdict != Verdict::accepted) {
       if (c.verdict == Verdict::wrong_answer)
         throw ReferenceNotAccepted("the output checker " + def_.output_validator->program +
                                    " rejects the reference's own answer on " + what + ": " + c.detail);
       fail(c, by);
     }
-    c.output = r.output;  // the answer file's bytes, as the program's runs are judged against them
-    r = std::move(c);
+    r.message = c.message;
+    r.counts = c.counts;
   }
   if (answer) *answer = r.output;
   return r;
