@@ -225,6 +225,7 @@ Built from_json(const nlohmann::json& j, const fs::path& dir) {
   b.log = j.at("log");
   if (b.ok()) b.workdir = dir;
   b.cached = true;
+  if (const Language* l = language_by_code(b.language)) b.min_memory_mib = l->min_memory_mib;
   return b;
 }
 
@@ -413,6 +414,7 @@ Built build_program(const ProgramSource& src, const BuildContext& ctx) {
     write_into(dir);
     Built b = compile_in(lang, src, ctx, files, dir, name);
     if (b.ok()) b.workdir = dir;
+    if (lang) b.min_memory_mib = lang->min_memory_mib;
     return b;
   }
 
@@ -430,6 +432,7 @@ Built build_program(const ProgramSource& src, const BuildContext& ctx) {
   write_into(dir);
   Built b = compile_in(lang, src, ctx, files, dir, name);
   if (b.ok()) b.workdir = dir;
+  if (lang) b.min_memory_mib = lang->min_memory_mib;
   // A compile error is kept too (it is the same next time), a compiler stopped at its time
   // limit is not.
   if (b.status == Built::Status::ok || (b.status == Built::Status::compile_error && b.message.find("did not end") == std::string::npos))

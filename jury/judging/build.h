@@ -65,6 +65,9 @@ struct Built {
   std::string log{};                    // compile_error: the compiler's output (at most 8 KiB)
   std::string missing{};                // toolchain_missing: what is missing ("Java compiler")
   std::string hint{};                   // toolchain_missing: how to get it
+  // The least memory limit under which it can run (its language's floor; 0: none): a caller
+  // judging it under less says so in one line rather than judging runs that cannot start.
+  long min_memory_mib = 0;
   bool ok() const { return status == Status::ok; }
 };
 

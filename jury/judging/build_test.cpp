@@ -160,6 +160,44 @@ TEST(Build, EveryLanguageBuildsRunsAndIsCachedTheSecondTime) {
   }
 }
 
+// The JVM and Node.js start, recurse and allocate under the address-space limit of a judged run
+// from their floor up (the JVM's heap is the limit less what it reserves besides).
+TEST(Build, RuntimesWithLargeReservationsRunFromTheirFloorUp) {
+  const fs::path d = scratch("floors");
+  const jury::BuildContext ctx = context(d);
+  jury::write_file(d / "Main.java",
+                   "import java.util.Scanner;\n"
+                   "class Main {\n"
+                   "  static long depth(int n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n"
+                   "  public static void main(String[] args) {\n"
+                   "    Scanner in = new Scanner(System.in);\n"
+                   "    long a = in.nextLong(), b = in.nextLong();\n"
+                   "    long[] big = new long[8 << 20];  // 64 MiB\n"
+                   "    big[1] = a + b;\n"
+                   "    System.out.println(big[1] + depth(30000) - 30000);\n"
+                   "  }\n"
+                   "}\n");
+  jury::write_file(d / "deep.js",
+                   "const [a, b] = require('fs').readFileSync(0, 'utf8').trim().split(/\\s+/).map(Number);\n"
+                   "const depth = (n) => (n === 0 ? 0 : 1 + depth(n - 1));\n"
+                   "const big = new Float64Array(8 << 20);\n"
+                   "big[1] = a + b;\n"
+                   "console.log(big[1] + depth(100000) - 100000);\n");
+  const fs::path in = kBatch / "data" / "sample" / "1.in", ans = kBatch / "data" / "sample" / "1.ans";
+  for (const char* file : {"Main.java", "deep.js"}) {
+    const Built b = jury::build_program({.path = d / file}, ctx);
+    ASSERT_TRUE(b.ok()) << b.message;
+    EXPECT_GE(b.min_memory_mib, 768) << file;
+    for (const long mib : {b.min_memory_mib, 2048L}) {
+      jury::Judge j = judge(d);
+      j.policy.memory_mib = mib;
+      const jury::Run r = jury::judge_run(j, b.argv, in, ans);
+      EXPECT_EQ(r.verdict, Verdict::accepted) << file << " under " << mib << " MiB: " << r.detail;
+    }
+  }
+  EXPECT_EQ(jury::build_program({.path = kBatch / "submissions" / "accepted" / "sum_cpp.cpp"}, ctx).min_memory_mib, 0);
+}
+
 // A program that does not build: its compiler's first error, kept in the cache with the key.
 TEST(Build, ACompileErrorIsShownAndKept) {
   const fs::path d = scratch("errors");

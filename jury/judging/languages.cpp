@@ -14,16 +14,25 @@ namespace {
 // space and the metaspace are reserved small (by default they reserve about 1.5 GiB of address
 // space before the program starts), one malloc arena, the serial collector (no GC threads), and
 // 16 MiB of stack for every Java thread (each thread's stack is reserved whole, so the main
-// thread cannot get the run's stack limit). The heap is then half the limit (HotSpot's own
-// rule under RLIMIT_AS). A run needs a memory limit of 1024 MiB or more.
-const std::vector<std::string> kJvm{"/usr/bin/env", "MALLOC_ARENA_MAX=1", "java", "-XX:+UseSerialGC",
+// thread cannot get the run's stack limit). The heap is the limit less 600 MiB, what the JVM
+// reserves besides and the native memory its compilers and collector take while it runs (HotSpot's
+// own choice, half the limit, leaves too little: a 1 GiB run fails in a JIT compile). A run
+// needs 768 MiB or more.
+const std::string kJvmWrapper =
+    "export MALLOC_ARENA_MAX=1; m=$(ulimit -v); h=; if [ \"$m\" != unlimited ]; then h=$((m / 1024 - 600)); "
+    "[ $h -ge 32 ] || h=32; h=-Xmx${h}m; fi; exec \"$0\" $h \"$@\"";
+const std::vector<std::string> kJvm{"/bin/sh", "-c", kJvmWrapper, "java", "-XX:+UseSerialGC",
                                     "-XX:ReservedCodeCacheSize=64m", "-XX:CompressedClassSpaceSize=64m",
                                     "-XX:MaxMetaspaceSize=128m", "-Xss16m", "-Dfile.encoding=UTF-8"};
 
 // Runtimes that start threads (Node.js, Ruby) reserve each thread's stack at the stack limit
 // (glibc's default), which a judged run sets as large as its memory: a handful of threads then
-// exhausts the address space before the program starts. Their run is given a 64 MiB stack.
-const std::string kStackWrapper = "ulimit -S -s 65536 2>/dev/null; exec \"$0\" \"$@\"";
+// exhausts the address space before the program starts. Their run gets a smaller stack: Ruby 64
+// MiB, Node.js 16 MiB (V8's own stack limit set just below it; with more, a 1 GiB run has no
+// room left for a 64 MiB array). Node.js needs a memory limit of 1024 MiB or more.
+std::string stack_wrapper(int mib) {
+  return "ulimit -S -s " + std::to_string(mib << 10) + " 2>/dev/null; exec \"$0\" \"$@\"";
+}
 
 // The two validation languages of the format: their tool's exit status 0 (valid) and 1 (not
 // valid) become the input validator protocol's 42 and 43.
@@ -59,22 +68,23 @@ std::vector<Language> make_table() {
   add({.code = "java", .name = "Java", .extensions = {".java"},
        .compile = {"javac", "-encoding", "UTF-8", "-d", ".", "{files}"}, .run = jvm({"-cp", "{dir}", "{main}"}),
        .entry = EntryRule::java_class, .default_entry = "Main", .tools = {"javac", "java"},
-       .version = {"javac", "-version"}, .missing = "Java compiler", .package = "openjdk-17-jdk-headless"});
+       .version = {"javac", "-version"}, .missing = "Java compiler", .package = "openjdk-17-jdk-headless",
+       .min_memory_mib = 768});
   add({.code = "kotlin", .name = "Kotlin", .extensions = {".kt"},
        .compile = {"kotlinc", "-nowarn", "-d", ".", "{files}"},
        .run = jvm({"-cp", "{dir}:/usr/share/java/kotlin-stdlib.jar", "{main}"}), .entry = EntryRule::java_class,
        .default_entry = "MainKt", .tools = {"kotlinc", "java", "/usr/share/java/kotlin-stdlib.jar"},
-       .version = {"kotlinc", "-version"}, .missing = "Kotlin compiler", .package = "kotlin"});
+       .version = {"kotlinc", "-version"}, .missing = "Kotlin compiler", .package = "kotlin", .min_memory_mib = 768});
   add({.code = "rust", .name = "Rust", .extensions = {".rs"},
        .compile = {"rustc", "-O", "--edition", "2021", "-o", "{binary}", "{entry}"}, .run = {"{dir}/{binary}"},
        .default_entry = "main.rs", .tools = {"rustc"}, .version = {"rustc", "--version"},
        .missing = "Rust compiler", .package = "rustc"});
   add({.code = "javascript", .name = "JavaScript", .extensions = {".js"}, .compile = {"node", "--check", "{entry}"},
-       .run = {"/bin/sh", "-c", kStackWrapper, "node", "--stack-size=56000", "{dir}/{entry}"},
+       .run = {"/bin/sh", "-c", stack_wrapper(16), "node", "--stack-size=15000", "{dir}/{entry}"},
        .default_entry = "main.js", .tools = {"node"}, .version = {"node", "--version"},
-       .missing = "JavaScript runtime (Node.js)", .package = "nodejs"});
+       .missing = "JavaScript runtime (Node.js)", .package = "nodejs", .min_memory_mib = 1024});
   add({.code = "ruby", .name = "Ruby", .extensions = {".rb"}, .compile = {"ruby", "-c", "{entry}"},
-       .run = {"/bin/sh", "-c", kStackWrapper, "ruby", "{dir}/{entry}"}, .default_entry = "main.rb",
+       .run = {"/bin/sh", "-c", stack_wrapper(64), "ruby", "{dir}/{entry}"}, .default_entry = "main.rb",
        .tools = {"ruby"}, .version = {"ruby", "--version"}, .missing = "Ruby interpreter", .package = "ruby"});
   add({.code = "pascal", .name = "Pascal", .extensions = {".pas"},
        .compile = {"fpc", "-O2", "-Sg", "-v0e", "-o{binary}", "{entry}"}, .run = {"{dir}/{binary}"},

@@ -46,7 +46,10 @@ struct Language {
   std::string package{};                  // the Debian 12 package; empty: Debian 12 has none
   bool judged = true;                   // false: known by its code and extensions, not judged here
   bool validator_only = false;          // input validators only (.ctd, .viva)
-  std::string include_as{};               // the include/<lang>/ folder when not the code (pypy3: python3)
+  std::string include_as{};             // the include/<lang>/ folder when not the code (pypy3: python3)
+  // The least memory limit under which a run can start (the JVM and Node.js reserve much address
+  // space); 0: no such floor.
+  long min_memory_mib = 0;
 };
 
 // Every language of the table, the judged ones first.

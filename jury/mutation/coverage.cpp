@@ -62,7 +62,9 @@ std::optional<std::string> build_coverage(const fs::path& source, const std::vec
   fs::create_directories(dir);
   const fs::path src = fs::absolute(source).lexically_normal();
   const fs::path obj = dir / "main.o";
-  std::vector<std::string> argv{"g++", "-O1", "--coverage", "-std=gnu++20"};
+  // -O0: with optimization gcov puts an inlined call's branch on the callee's lines, and a line
+  // such as `if (!check.complete()) refuse(...)` looks unreached though its condition runs.
+  std::vector<std::string> argv{"g++", "-O0", "--coverage", "-std=gnu++20"};
   for (const fs::path& d : dirs) argv.push_back("-I" + d.string());
   argv.insert(argv.end(), {"-c", src.string(), "-o", obj.string()});
   if (auto e = run_tool(argv)) return e;

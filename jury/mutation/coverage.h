@@ -4,9 +4,11 @@
 // the processor (mutation.dispatch in problem.yaml) the same build also runs on the emulated
 // processor; processor_has() tells whether this one has the feature.
 //
-// The coverage build is the program's source compiled with g++ -O1 --coverage (its companion
-// sources linked as the mutants' objects), once per jury mutate run: about 1.5 s to compile,
-// and each run of it about as fast as the -O2 build (a counter per block). Tested through
+// The coverage build is the program's source compiled with g++ -O0 --coverage (its companion
+// sources linked as the mutants' objects; with optimization gcov files an inlined call's
+// branch under the callee's lines), once per jury mutate run: about 1.5 s to compile, and each
+// run of it up to about 20 times slower than the -O2 build (pair_split_table's scalar pass on
+// n = 15,000 under the emulator: 25 s against 1.2 s). Tested through
 // mutate_test (the fixture problem whose last line no test reaches, and the one whose path
 // depends on the processor).
 #pragma once

@@ -322,9 +322,11 @@ long query_count(std::string_view message) {
   return q;
 }
 
-// Emulated runs, and the coverage build's runs, get this many times the time limit: they are
-// judged for their answers and their counts, not their speed.
+// Emulated runs of the program as given get this many times the time limit, and the coverage
+// build's runs (unoptimised, and perhaps emulated) the second: they are judged for their
+// answers and their counts, not their speed.
 constexpr double kEmulatedSlack = 10;
+constexpr double kCoverageSlack = 40;
 
 // A judge for runs under the emulator: the time limit times `slack`, and four times the address
 // space (the emulator's own thread takes a stack of the stack limit, and it keeps a buffer of
@@ -500,7 +502,7 @@ std::string list_mutants(const Definition& def, const Places& places, const Muta
     out += fmt::format("{}: {} mutants of {}\n", program, mutants.size(), shown_path(src, places.source));
     for (const Mutant& m : mutants)
       out += fmt::format("  {}  `{}` -> `{}`\n", mutant_name(src.filename().string(), m),
-                         one_line(std::string(text.substr(m.begin, m.end - m.begin)), 60), one_line(m.replacement, 60));
+                         one_line(std::string(text.substr(m.begin, m.end - m.begin)), 400), one_line(m.replacement, 400));
   }
   return out;
 }
@@ -679,9 +681,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       reset_coverage(cov);
       const Judge slow = side.prefix.empty() ? [&] {
         Judge j = judge;
-        j.policy.time_limit *= kEmulatedSlack;
+        j.policy.time_limit *= kCoverageSlack;
         return j;
-      }() : emulated_judge(judge, kEmulatedSlack);
+      }() : emulated_judge(judge, kCoverageSlack);
       std::mutex m;
       std::optional<std::string> fault;
       Progress ticker(fmt::format("{} coverage, {}", prepared[p].name, side.label), data.tests.size());
@@ -773,35 +775,45 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         return;
       }
     }
-    if (!differs.empty()) {
+    // Weakened, unless stress tells it apart: its question counts differ from the program's.
+    const auto weakened = [&](long q, long g, const std::string& where) {
       r.status = MutantStatus::weakened;
-      r.queries = most;
-      r.program_queries = given_most;
-      r.detail = fmt::format("every test accepts it, but it asks up to {} questions where the program asks up to {} "
-                             "({})",
-                             most, given_most, differs);
-      return;
-    }
+      r.queries = q;
+      r.program_queries = g;
+      r.detail = fmt::format("every verdict is the program's, but it asks up to {} questions where the program asks "
+                             "up to {} ({})",
+                             q, g, where);
+    };
+    const auto tests_weakened = [&] {
+      if (!differs.empty()) weakened(most, given_most, differs);
+    };
     StressSettings mine = settings;
     mine.cpu = cpu;
     const StressEngine engine(def, places, mine, memo);
     if (!engine.can_stress()) {
       r.detail = def.id + "/problem.yaml has no stress: calls to tell it apart with";
-      return;
+      return tests_weakened();
     }
     if (o.stress_seconds <= 0) {
       r.detail = "not stressed (--stress-seconds 0)";
-      return;
+      return tests_weakened();
     }
     std::vector<std::string> tried_all;
     for (const Side& side : mine_sides) {
       if (side.coverage.unreached(job.mutant.line)) continue;
-      std::vector<std::string> argv = side.prefix;
-      argv.push_back(binary.string());
-      std::string tried;
-      Subject subject{prog.name, argv};
-      if (!side.prefix.empty()) subject.policy = emulated_judge(judge, kEmulatedSlack).policy;  // as its tests
-      if (const auto d = engine.tell_apart(subject, o.stress_seconds, &tried)) {
+      const auto subject_of = [&](const fs::path& bin) {
+        Subject s{prog.name, side.prefix};
+        s.argv.push_back(bin.string());
+        if (!side.prefix.empty()) s.policy = emulated_judge(judge, kEmulatedSlack).policy;  // as its tests
+        return s;
+      };
+      TellApartRequest request;
+      request.seconds = o.stress_seconds;
+      request.counts = interactive;
+      // The program as given on the same inputs: the counts a mutant's are held against.
+      if (interactive) request.baseline = subject_of(*given[job.program].binary);
+      const Apart apart = engine.tell_apart(subject_of(binary), request);
+      if (const auto& d = apart.difference) {
         r.detail = d->why;
         r.found_by = d->how;
         if (labelled) {
@@ -813,8 +825,22 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         r.counterexample = kept.string();
         return;
       }
-      tried_all.push_back(labelled ? tried + " " + side.label : tried);
+      tried_all.push_back(labelled ? apart.tried + " " + side.label : apart.tried);
+      if (const InputCounts* c = apart.first_count_difference(); c && differs.empty()) {
+        long long q = 0, g = 0;
+        for (const InputCounts& x : apart.counts) {
+          q = std::max(q, x.program);
+          g = std::max(g, x.baseline >= 0 ? x.baseline : x.reference);
+        }
+        std::string input = c->input;
+        while (!input.empty() && (input.back() == '\n' || input.back() == ' ')) input.pop_back();
+        differs = fmt::format("{} questions on the stress input '{}' where the program asks {}, in {}", c->program,
+                              input, c->baseline >= 0 ? c->baseline : c->reference, apart.tried);
+        most = std::max<long>(most, static_cast<long>(q));
+        given_most = std::max<long>(given_most, static_cast<long>(g));
+      }
     }
+    if (!differs.empty()) return tests_weakened();
     r.status = MutantStatus::likely_equivalent;
     r.detail = "passes every test, and " + joined(tried_all, "; ") + " find no difference from the reference";
   };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/sha256.h"
 #include "testing.h"
 
@@ -177,6 +178,46 @@ TEST_F(MutateTest, InteractiveMutantsPlayTheOutputValidator) {
   const nlohmann::json kept = nlohmann::json::parse(slurp(root_ / "out" / "tiny_prime" / "mutate.json"));
   EXPECT_EQ(kept.at("score").at("mutants"), 8);
   EXPECT_EQ(kept.at("score").at("likely_equivalent"), 2);
+}
+
+// The hidden prime's sieve program on the tiny problem's three hidden numbers: the mutant that
+// starts its sieve at 3 counts every even number as a prime, and so asks up to 814 questions
+// where the program asks 613 (against the adversary), every verdict still accepted: weakened,
+// with both counts, and left out of the score.
+TEST_F(MutateTest, AMutantThatAsksOtherQuestionCountsIsWeakened) {
+  const fs::path problem = root_ / "tiny_prime";
+  fs::create_directories(problem);
+  const fs::path from = ck::testing::source_dir() / "jury" / "testdata" / "tiny_prime";
+  std::string yaml = slurp(from / "problem.yaml");
+  const std::string validator = "../../../prime_judge/output_validator.cpp";
+  ASSERT_NE(yaml.find(validator), std::string::npos);
+  yaml.replace(yaml.find(validator), validator.size(),
+               (ck::testing::source_dir() / "prime_judge" / "output_validator.cpp").string());
+  yaml.replace(yaml.find("programs:\n"), 10,
+               "programs:\n  prime_guess_sieve:\n    expected: accepted\n    why: the sieve program\n");
+  jury::write_file(problem / "problem.yaml", yaml);
+  fs::copy_file(from / "data.sha256", problem / "data.sha256");
+  const fs::path json = root_ / "sieve.json";
+  const ck::RunResult r = jury({"mutate", "--definition", (problem / "problem.yaml").string(), "--program",
+                                "prime_guess_sieve", "--operator", "const_plus1", "--stress-seconds", "0", "--jobs", "2",
+                                "--json", json.string()});
+  ASSERT_EQ(r.status.code, 0) << r.out << r.err;
+  const nlohmann::json j = nlohmann::json::parse(slurp(json));
+  bool found = false;
+  for (const auto& m : j.at("mutants")) {
+    if (m.at("name") != "prime_guess_sieve.cpp:27:15 const_plus1") continue;
+    found = true;
+    EXPECT_EQ(m.at("status"), "weakened") << m.dump();
+    EXPECT_EQ(m.at("queries"), 814) << m.dump();
+    EXPECT_EQ(m.at("program_queries"), 613) << m.dump();
+  }
+  EXPECT_TRUE(found) << r.out;
+  const nlohmann::json& score = j.at("score");
+  EXPECT_GE(score.at("weakened").get<int>(), 1);
+  EXPECT_EQ(score.at("scored").get<int>(), score.at("killed").get<int>() + score.at("survived").get<int>());
+  EXPECT_NE(score.at("headline").get<std::string>().find(std::to_string(score.at("weakened").get<int>()) + " weakened"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("it asks up to 814 questions where the program asks up to 613"), std::string::npos) << r.out;
 }
 
 bool has_avx2() {

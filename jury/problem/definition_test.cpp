@@ -327,6 +327,8 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
       {"an empty verdict list", 17, "  bad: {expected: [], why: x}", "17: programs.bad.expected", "empty list"},
       {"a source that is not there", 17, "  bad: {expected: accepted, why: x, source: nope.cpp}", "17: programs.bad.source",
        "no file"},
+      {"a source in no judged language", 17, "  bad: {expected: accepted, why: x, source: problem.yaml}",
+       "17: programs.bad.source", "not a source of a judged language"},
       {"a source outside the problem", 17, "  bad: {expected: accepted, why: x, source: ../bad.cpp}",
        "17: programs.bad.source", "not a path inside"},
       {"a fixed test without why", 21, "    big: [{file: problem.yaml}]", "21: tests.groups.big[1].why", "missing"},
