@@ -799,6 +799,10 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       return tests_weakened();
     }
     std::vector<std::string> tried_all;
+    // The budget is the mutant's: the processors that run its line share it.
+    const auto running_sides = std::count_if(mine_sides.begin(), mine_sides.end(), [&](const Side& side) {
+      return !side.coverage.unreached(job.mutant.line);
+    });
     for (const Side& side : mine_sides) {
       if (side.coverage.unreached(job.mutant.line)) continue;
       const auto subject_of = [&](const fs::path& bin) {
@@ -808,7 +812,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         return s;
       };
       TellApartRequest request;
-      request.seconds = o.stress_seconds;
+      request.seconds = o.stress_seconds / static_cast<double>(std::max<std::ptrdiff_t>(1, running_sides));
       request.counts = interactive;
       // The program as given on the same inputs: the counts a mutant's are held against.
       if (interactive) request.baseline = subject_of(*given[job.program].binary);
