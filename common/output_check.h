@@ -23,9 +23,10 @@
 //                                    max bytes is rejected), tokens(line) its tokens
 //
 // An integer token is written as a person writes it: an optional minus sign and decimal digits,
-// no plus sign, no leading zero, no "-0", within 64 bits. Standard library only: the package
-// ships this header beside the checker's or interactor's source, and a judging system compiles
-// them with its plain command. Tested by output_check_test, and end to end by the problems of
+// no plus sign, no leading zero, no "-0", within 64 bits (validate::canonical_integer, the rule
+// of the input validators). Standard library only: the package ships this header and
+// validate.h beside the checker's or interactor's source, and a judging system compiles them
+// with its plain command. Tested by output_check_test, and end to end by the problems of
 // `jury new --kind checker|interactive` (scaffold_test).
 #pragma once
 
@@ -42,6 +43,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "validate.h"  // canonical_integer: the integers of the jury's own files, read alike
 
 namespace check {
 
@@ -118,22 +121,7 @@ class Tokens {
   void skip() {
     while (at_ < text_.size() && blank(text_[at_])) ++at_;
   }
-  static bool parse(std::string_view t, long long& v) {
-    std::size_t i = 0;
-    const bool neg = !t.empty() && t[0] == '-';
-    if (neg) ++i;
-    if (i == t.size() || (t[i] == '0' && (t.size() > i + 1 || neg))) return false;
-    std::uint64_t mag = 0;
-    const std::uint64_t cap = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    for (; i < t.size(); ++i) {
-      if (t[i] < '0' || t[i] > '9') return false;
-      const auto d = static_cast<std::uint64_t>(t[i] - '0');
-      if (mag > (cap - d) / 10) return false;
-      mag = mag * 10 + d;
-    }
-    v = neg ? static_cast<long long>(0 - mag) : static_cast<long long>(mag);
-    return true;
-  }
+  static bool parse(std::string_view t, long long& v) { return validate::canonical_integer(t, v); }
 
   Context* ctx_;
   std::string text_, what_;

@@ -23,6 +23,26 @@ namespace validate {
 inline constexpr int kValid = 42;
 inline constexpr int kInvalid = 43;
 
+// A canonical 64-bit integer: an optional minus sign and decimal digits, no plus sign, no
+// leading zero, no "-0". Its value goes to v.
+inline bool canonical_integer(std::string_view tok, long long& v) {
+  bool neg = false;
+  std::size_t i = 0;
+  if (i < tok.size() && tok[i] == '-') neg = true, ++i;
+  if (i == tok.size()) return false;
+  if (tok[i] == '0' && (tok.size() > i + 1 || neg)) return false;  // leading zero, "-0"
+  std::uint64_t mag = 0;
+  const std::uint64_t cap = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+  for (; i < tok.size(); ++i) {
+    if (tok[i] < '0' || tok[i] > '9') return false;
+    const auto d = static_cast<std::uint64_t>(tok[i] - '0');
+    if (mag > (cap - d) / 10) return false;
+    mag = mag * 10 + d;
+  }
+  v = neg ? static_cast<long long>(0 - mag) : static_cast<long long>(mag);
+  return true;
+}
+
 class Reader {
  public:
   explicit Reader(std::string text) : text_(std::move(text)) {}
@@ -102,23 +122,7 @@ class Reader {
     if (s.size() > 40) out += "...";
     return out;
   }
-  static bool parse(std::string_view tok, long long& v) {
-    bool neg = false;
-    std::size_t i = 0;
-    if (i < tok.size() && tok[i] == '-') neg = true, ++i;
-    if (i == tok.size()) return false;
-    if (tok[i] == '0' && (tok.size() > i + 1 || neg)) return false;  // leading zero, "-0"
-    std::uint64_t mag = 0;
-    const std::uint64_t cap = neg ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    for (; i < tok.size(); ++i) {
-      if (tok[i] < '0' || tok[i] > '9') return false;
-      const auto d = static_cast<std::uint64_t>(tok[i] - '0');
-      if (mag > (cap - d) / 10) return false;
-      mag = mag * 10 + d;
-    }
-    v = neg ? static_cast<long long>(0 - mag) : static_cast<long long>(mag);
-    return true;
-  }
+  static bool parse(std::string_view tok, long long& v) { return canonical_integer(tok, v); }
   std::string_view token(std::string_view what) {
     ++token_no_;
     const std::size_t start = at_;

@@ -12,6 +12,7 @@
 
 #include "problem/definition.h"
 #include "judging/programs.h"
+#include "testing.h"
 #include "base/files.h"
 #include "base/sha256.h"
 
@@ -175,6 +176,19 @@ TEST_F(DefinitionTest, ReadsTheStressCallsAndTheDivergences) {
   EXPECT_FALSE(r[1].second.min);
 }
 
+// The hidden prime declares its judge's strategies and its one bound of the dialogue.
+TEST_F(DefinitionTest, ReadsTheStressStrategiesAndTheProtocolBound) {
+  const jury::Definition d = jury::load_definition(ck::testing::source_dir() / "prime_guess" / "problem.yaml");
+  EXPECT_EQ(d.stress_strategies, (std::vector<std::string>{"prime_judge_adversary", "prime_judge_sweep"}));
+  EXPECT_TRUE(d.declares_strategy("prime_judge_sweep"));
+  ASSERT_NE(d.protocol_bound(), nullptr);
+  EXPECT_EQ(d.protocol_bound()->name, "queries");
+  EXPECT_FALSE(d.bound("x")->protocol);
+  const jury::Definition batch = jury::load_definition(ck::testing::source_dir() / "passes" / "problem.yaml");
+  EXPECT_TRUE(batch.stress_strategies.empty());
+  EXPECT_EQ(batch.protocol_bound(), nullptr);
+}
+
 TEST_F(DefinitionTest, ReadsTheMutationFloorAndTheProgramsThatDispatch) {
   std::vector<std::string> lines = kValid;
   lines.push_back("mutation: {min_score: 0.95, dispatch: {bad: {feature: avx2, with: the wide pass, without: the narrow "
@@ -277,6 +291,13 @@ TEST_F(DefinitionTest, RefusesEachBrokenFileNamingTheLineAndTheKey) {
        "neither a bound nor answer"},
       {"a divergence range the wrong way round", 0, "divergences: {bad: {answer: {min: 3, max: 2}}}",
        "22: divergences.bad.answer.min", "above max"},
+      {"a protocol bound of a batch problem", 9, "  sum_n: {max: 100, doc: sum, protocol: true}",
+       "9: limits.sum_n.protocol", "only a dialogue has bounds of its own"},
+      {"a protocol flag that is neither true nor false", 9, "  sum_n: {max: 100, doc: sum, protocol: yes}",
+       "9: limits.sum_n.protocol", "neither true nor false"},
+      {"an unknown stress strategy", 0, "stress_strategies: [fuzz]", "22: stress_strategies[1]", "'fuzz' is not a strategy"},
+      {"the judge's strategy for a batch problem", 0, "stress_strategies: [prime_judge_sweep]", "22: stress_strategies[1]",
+       "for an interactive problem"},
       {"a score floor above 1", 0, "mutation: {min_score: 1.5}", "22: mutation.min_score", "outside 0..1"},
       {"an unknown mutation key", 0, "mutation: {floor: 0.9}", "22: mutation.floor", "unknown key"},
       {"a dispatch of an unknown program", 0,

@@ -93,8 +93,9 @@ constexpr const char* kValidator = R"~(// @name@_validator: the strict validator
 //
 //   @name@_validator [--coverage] < case.in
 //
-// Two lines: n, then the hidden x with 1 <= x <= n, a line feed after each, nothing else. Exit 42: valid; 43: invalid, with one line on stderr naming the token and the
-// rule. The limits come from @name@_limits.h, which the build makes from problem.yaml.
+// Two lines: n, then the hidden x with 1 <= x <= n, a line feed after each, nothing else.
+// Exit 42: valid; 43: invalid, with one line on stderr naming the token and the rule. The
+// limits come from @name@_limits.h, which the build makes from problem.yaml.
 #include "@name@_limits.h"
 #include "validate.h"
 
@@ -218,7 +219,8 @@ int main(int argc, char** argv) {
     } else if (kind == "!") {
       const long long y = words.integer("the answer", 1, n);
       words.end();
-      if (y != x) ctx.reject("the answer " + std::to_string(y) + " after " + questions(asked) + ", but x = " + std::to_string(x));
+      if (y != x)
+        ctx.reject("the answer " + std::to_string(y) + " after " + questions(asked) + ", but x = " + std::to_string(x));
       if (talk.read_line(64)) ctx.reject("output after the answer line");
       ctx.accept("x = " + std::to_string(x) + " found after " + questions(asked));
     } else {

@@ -883,6 +883,12 @@ ReportPage make_report_page(const ReportInputs& in) {
       for (const auto& u : unreached) h += "<li>" + esc(u.get<std::string>()) + "</li>";
       h += "</ul>\n";
     }
+    // The bounds of the dialogue, from the interactor's counts of the accepted runs.
+    for (const auto& b : p.value("protocol_bounds", json::array()))
+      if (b.contains("largest") && b["largest"].is_number())
+        h += fmt::format("<p>Counted by the interactor: {} up to <b>{}</b> of max {} ({} on {}).</p>\n",
+                         esc(str(b, "bound")), b["largest"].get<long long>(), b.value("max", 0LL), esc(str(b, "program")),
+                         esc(str(b, "test")));
 
     // The separating set.
     h += "<h3>Separating set</h3>\n";

@@ -115,7 +115,9 @@ StressEngine::StressEngine(const Definition& def, const Places& places, StressSe
   std::set<std::string> shapes;
   for (const Group& g : def_.groups)
     for (const TestEntry& t : g.tests)
-      if (t.call && shapes.insert(shape(*t.call)).second) group_calls_.push_back(&*t.call);
+      if (t.call && shapes.insert(shape(*t.call)).second) group_calls_.emplace_back(&*t.call, g.name);
+  validator_args_ = def_.output_validator_args;
+  if (judge_.output_validator.empty()) token_options_ = parse_default_validator_args(validator_args_);
   if (const Bound* b = def_.protocol_bound()) count_name_ = b->name;
   else if (def_.declares_strategy("prime_judge_sweep") || def_.declares_strategy("prime_judge_adversary"))
     count_name_ = "queries";
@@ -145,7 +147,7 @@ bool StressEngine::valid(const std::string& input) const {
 
 // One judged run on a file: the input and the answer written where the judging core reads them.
 Run StressEngine::judged_run(std::span<const std::string> argv, const std::string& input, const std::string& answer,
-                             bool transcript, const RunPolicy* policy) const {
+                             bool transcript, const RunPolicy* policy, const std::vector<std::string>* args) const {
   const ck::TempDir dir("ck-stress");
   write_file(dir / "test.in", input);
   write_file(dir / "test.ans", answer);
@@ -153,7 +155,7 @@ Run StressEngine::judged_run(std::span<const std::string> argv, const std::strin
   request.cpu = settings_.cpu;
   request.keep_output = true;
   request.transcript = transcript;
-  request.validator_args = validator_args_;
+  request.validator_args = args ? *args : validator_args_;
   if (!policy) return judge_run(judge_, argv, dir / "test.in", dir / "test.ans", request);
   Judge own = judge_;
   own.policy = *policy;
@@ -167,7 +169,7 @@ std::string StressEngine::answer_of(const Run& reference) const { return judge_.
 // once under the policy to give its answer, then, where the problem has an output checker, is
 // judged by it with that answer: the checker must accept the reference's own output.
 Run StressEngine::reference_run(const std::string& input, const std::string& what, std::string* answer,
-                                bool transcript) const {
+                                bool transcript, const std::vector<std::string>* args) const {
   const auto fail = [&](const Run& r, std::string_view by) {
     if (r.verdict == Verdict::judge_error)
       throw StressJudgeError(def_.output_validator->program + " (the " + std::string(by) + ") on " + what +
@@ -177,7 +179,7 @@ Run StressEngine::reference_run(const std::string& input, const std::string& wha
   };
   const char* by = judge_.interactive ? "interactor" : "output checker";
   if (judge_.interactive) {
-    const Run r = judged_run(reference(), input, "", transcript);
+    const Run r = judged_run(reference(), input, "", transcript, nullptr, args);
     if (r.verdict != Verdict::accepted) fail(r, by);
     if (answer) answer->clear();
     return r;
@@ -194,7 +196,7 @@ Run StressEngine::reference_run(const std::string& input, const std::string& wha
   r.verdict = Verdict::accepted;
   r.detail.clear();
   if (!judge_.output_validator.empty()) {
-    Run c = judged_run(reference(), input, r.output);
+    Run c = judged_run(reference(), input, r.output, false, nullptr, args);
     if (c.verdict != Verdict::accepted) {
       if (c.verdict == Verdict::wrong_answer)
         throw ReferenceNotAccepted("the output checker " + def_.output_validator->program +
@@ -293,7 +295,7 @@ const Call& StressEngine::call_of(long k, std::uint64_t* seed) const {
   }
   const auto j = static_cast<std::size_t>(-(k + 1));
   *seed = kFreshSeeds + settings_.seed + j;
-  return *group_calls_[j % group_calls_.size()];
+  return *group_calls_[j % group_calls_.size()].first;
 }
 
 StressEngine::Round StressEngine::round(long k) const {
@@ -303,10 +305,12 @@ StressEngine::Round StressEngine::round(long k) const {
   const Call& call = call_of(k, &seed);
   const std::string what = "'" + call.text + "' with seed=" + std::to_string(seed);
   Round r;
+  r.args = k >= 0 ? validator_args_
+                  : output_validator_args(def_, group_calls_[static_cast<std::size_t>(-(k + 1)) % group_calls_.size()].second);
   r.input = generate(call, seed);
   if (!valid(r.input)) throw std::runtime_error("generator call " + what + " made a file the validator rejects");
   const auto t0 = Clock::now();
-  r.reference = reference_run(r.input, "the file of " + what, nullptr);
+  r.reference = reference_run(r.input, "the file of " + what, nullptr, false, &r.args);
   r.seconds = since(t0);
   if (memo_) memo_->keep(k, r);
   return r;
@@ -326,7 +330,7 @@ StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, 
     if (tick) tick(k, elapsed);
     const Round r = round(k);
     for (const Subject& s : subjects) {
-      const auto why = judged(s.name, r.input, r.reference, judged_run(s, r.input, answer_of(r.reference)), hunting);
+      const auto why = judged(s.name, r.input, r.reference, judged_run(s, r.input, answer_of(r.reference), false, &r.args), hunting);
       if (!why) continue;
       std::uint64_t seed = 0;
       const Call& call = call_of(k, &seed);
@@ -341,30 +345,32 @@ StressRun StressEngine::search(std::span<const Subject> subjects, bool hunting, 
 }
 
 ShrinkReport StressEngine::shrink(const Subject& s, const std::string& input, bool hunting, const ShrinkWatch& watch,
-                                  std::optional<Clock::time_point> deadline) const {
+                                  std::optional<Clock::time_point> deadline,
+                                  const std::vector<std::string>* args) const {
   if (!format_) throw StressUsage(def_.id + "/problem.yaml declares no input layout (input:), which shrinking needs");
   const auto keep = [&](const std::string& text) {
     if (!valid(text)) return false;
     std::string answer;
     Run ref;
     try {
-      ref = reference_run(text, "a shrunk file", &answer);
+      ref = reference_run(text, "a shrunk file", &answer, false, args);
     } catch (const ReferenceNotAccepted&) {
       return false;  // a smaller file the reference cannot answer says nothing of the program
     }
-    return judged(s.name, text, ref, judged_run(s, text, answer), hunting).has_value();
+    return judged(s.name, text, ref, judged_run(s, text, answer, false, args), hunting).has_value();
   };
   const auto t0 = Clock::now();
   const Shrunk shrunk = jury::shrink(*format_, input, keep, watch, deadline);
   return {shrunk.input, shrunk.steps, shrunk.tries, since(t0), shrunk.stopped};
 }
 
-Replay StressEngine::replay(const Subject& s, const std::string& input, bool hunting) const {
+Replay StressEngine::replay(const Subject& s, const std::string& input, bool hunting,
+                            const std::vector<std::string>* args) const {
   Replay r;
   std::string answer;
-  r.reference = reference_run(input, "the shrunk file", &answer, judge_.interactive);
+  r.reference = reference_run(input, "the shrunk file", &answer, judge_.interactive, args);
   for (int attempt = 0; attempt < 50 && !r.why; ++attempt) {
-    r.program = judged_run(s, input, answer, judge_.interactive);
+    r.program = judged_run(s, input, answer, judge_.interactive, args);
     r.why = judged(s.name, input, r.reference, r.program, hunting);
   }
   return r;
@@ -403,14 +409,15 @@ JudgeSweep StressEngine::judge(const Subject& s, const std::string& primes, int 
 // A failure seen once, judged again (a run starved past its limit on a busy machine is none),
 // then shrunk as far as the deadline lets it.
 std::optional<Distinction> StressEngine::confirmed(const Subject& s, const std::string& input, std::string how,
-                                                   Clock::time_point deadline) const {
-  const Replay again = replay(s, input, false);
+                                                   Clock::time_point deadline,
+                                                   const std::vector<std::string>* args) const {
+  const Replay again = replay(s, input, false, args);
   if (!again.why) return std::nullopt;
   Distinction d{input, *again.why, std::move(how)};
   if (format_ && settings_.shrink) {
-    const ShrinkReport shrunk = shrink(s, d.input, false, {}, deadline);
+    const ShrinkReport shrunk = shrink(s, d.input, false, {}, deadline, args);
     if (shrunk.input != d.input) {
-      const Replay small = replay(s, shrunk.input, false);
+      const Replay small = replay(s, shrunk.input, false, args);
       if (small.why) {
         d.how += fmt::format(", shrunk from {} to {} bytes{}", d.input.size(), shrunk.input.size(),
                              shrunk.stopped ? " (as far as the time allowed)" : "");
@@ -475,13 +482,13 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
     const long k = take_large ? -(large + 1) : small;
     const auto t0 = Clock::now();
     const Round r = round(k);
-    const Run got = judged_run(s, r.input, answer_of(r.reference));
+    const Run got = judged_run(s, r.input, answer_of(r.reference), false, &r.args);
     if (counting) {
       InputCounts c{r.input, count_of(got), request.baseline ? -1 : count_of(r.reference), -1};
       if (request.baseline) {
         std::optional<Run> b = memo_ ? memo_->find_run(baseline, k) : std::nullopt;
         if (!b) {
-          b = judged_run(*request.baseline, r.input, answer_of(r.reference));
+          b = judged_run(*request.baseline, r.input, answer_of(r.reference), false, &r.args);
           if (memo_) memo_->keep_run(baseline, k, *b);
         }
         c.baseline = count_of(*b);
@@ -500,7 +507,7 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
     // Shrinking gets what is left of the budget, and at least 10 s.
     const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(
                                              1000 * std::max(10.0, request.seconds - since(start))));
-    if (auto d = confirmed(s, r.input, how, deadline)) {
+    if (auto d = confirmed(s, r.input, how, deadline, &r.args)) {
       apart.difference = std::move(d);
       break;
     }
@@ -513,7 +520,8 @@ Apart StressEngine::tell_apart(const Subject& s, const TellApartRequest& request
 // The hidden prime's judge (prime_judge): its adversary, then its sweep over pieces of the
 // primes, half of them growing from the bottom of the range (where the small moduli's
 // interplay is), the other half spread over it (the top first, then the middle, the quarters,
-// the eighths, ...), each about kPiecePrimes primes, while the budget lasts. The pieces are
+// the eighths, ...), each about kPiecePrimes primes, while the budget lasts (the first bottom
+// piece and the top one in any case). The pieces are
 // the same from run to run, so the reference's and the baseline's sweeps of a piece are made
 // once per memo.
 std::optional<Distinction> StressEngine::strategies(const Subject& s, const TellApartRequest& request,
@@ -664,7 +672,8 @@ std::optional<Distinction> StressEngine::strategies(const Subject& s, const Tell
   };
   tried.push_back("its sweep");
   const std::size_t sweep_at = tried.size() - 1;
-  while (since(start) < seconds) {
+  // The bottom piece and the top one whatever the budget: the two ends are never left out.
+  while (swept.size() < 2 || since(start) < seconds) {
     std::optional<std::pair<long long, long long>> piece;
     bool spread_piece = false;
     if (from_bottom) {

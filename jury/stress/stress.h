@@ -167,6 +167,7 @@ class StressMemo {
     std::string input;
     Run reference;       // its output is the answer file of a batch round
     double seconds = 0;  // what the reference's run took (the price of the round)
+    std::vector<std::string> args;  // the output validator arguments it is judged with
   };
   struct Piece {           // a sweep piece or the adversary, as the judge reported it
     nlohmann::json summary;
@@ -206,12 +207,15 @@ class StressEngine {
   StressRun search(std::span<const Subject> subjects, bool hunting, long count, double seconds,
                    const std::function<void(long, double)>& tick = {}, long first = 0) const;
   // `input` shrunk while `s` still differs on it; with a deadline, as far as it gets by then.
+  // `args`: the output validator arguments the file is judged with (default: the problem's).
   ShrinkReport shrink(const Subject& s, const std::string& input, bool hunting, const ShrinkWatch& watch = {},
-                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) const;
+                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                      const std::vector<std::string>* args = nullptr) const;
   // A program whose runs differ (its coins come from the system) may need more than one run to
   // show the fault again: up to 50 runs, and the one that shows it is kept. A dialogue's runs
   // keep their transcripts.
-  Replay replay(const Subject& s, const std::string& input, bool hunting) const;
+  Replay replay(const Subject& s, const std::string& input, bool hunting,
+                const std::vector<std::string>* args = nullptr) const;
 
   // The reference judged on `input` (the file it names in messages): ReferenceNotAccepted when
   // it is not accepted, StressJudgeError when the checker or interactor fails.
@@ -242,13 +246,16 @@ class StressEngine {
   struct Source;  // where a round's file comes from
   const std::vector<std::string>& reference() const;
   bool valid(const std::string& input) const;
+  // `args` null: the problem's output validator arguments.
   Run judged_run(std::span<const std::string> argv, const std::string& input, const std::string& answer,
-                 bool transcript = false, const RunPolicy* policy = nullptr) const;
-  Run judged_run(const Subject& s, const std::string& input, const std::string& answer, bool transcript = false) const {
-    return judged_run(s.argv, input, answer, transcript, s.policy ? &*s.policy : nullptr);
+                 bool transcript = false, const RunPolicy* policy = nullptr,
+                 const std::vector<std::string>* args = nullptr) const;
+  Run judged_run(const Subject& s, const std::string& input, const std::string& answer, bool transcript = false,
+                 const std::vector<std::string>* args = nullptr) const {
+    return judged_run(s.argv, input, answer, transcript, s.policy ? &*s.policy : nullptr, args);
   }
   Run reference_run(const std::string& input, const std::string& what, std::string* answer,
-                    bool transcript = false) const;
+                    bool transcript = false, const std::vector<std::string>* args = nullptr) const;
   std::string answer_of(const Run& reference) const;
   bool inside(const std::string& program, const TestCase& c, const std::vector<std::string>& ref_lines,
               std::size_t k) const;
@@ -258,7 +265,8 @@ class StressEngine {
   Round round(long k) const;
   const Call& call_of(long k, std::uint64_t* seed) const;
   std::optional<Distinction> confirmed(const Subject& s, const std::string& input, std::string how,
-                                       std::chrono::steady_clock::time_point deadline) const;
+                                       std::chrono::steady_clock::time_point deadline,
+                                       const std::vector<std::string>* args) const;
   std::optional<Distinction> strategies(const Subject& s, const TellApartRequest& request, double seconds,
                                         Apart& apart, std::vector<std::string>& tried) const;
   const std::string& count_name() const { return count_name_; }
@@ -269,10 +277,10 @@ class StressEngine {
   std::unique_ptr<Format> format_;
   Judge judge_;        // the problem's: its policy and its output validator
   Judge token_judge_;  // the policy alone with the token comparison: the reference's own run
-  std::vector<const Call*> group_calls_;  // the test groups' calls, one of each shape
+  std::vector<std::pair<const Call*, std::string>> group_calls_;  // the test groups' calls, one of each shape, and their group
   std::string count_name_;
-  // The output validator arguments of a stress file (the problem-wide ones), and for the token
-  // comparison the options they give it.
+  // The output validator arguments of a stress file (the problem-wide ones; a group's call is
+  // judged with its group's), and for the token comparison the options they give it.
   std::vector<std::string> validator_args_;
   DefaultValidatorOptions token_options_;
   mutable std::mutex reference_mutex_;
