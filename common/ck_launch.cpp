@@ -20,6 +20,10 @@
 // ends first is reported with kLoaderFailed and its status. Nothing of this runs without an
 // address-space limit.
 //
+// Before it reaps the program, the launcher reads the program's run delay (the time it was
+// runnable but waited for a CPU, /proc/PID/schedstat), which tells a run starved by other work
+// on the machine from one that waits of its own accord.
+//
 // The launcher ends the same way the program did (same exit code, or the same signal), and
 // if the launcher is killed, the program is killed with it.
 #include <fcntl.h>
@@ -52,6 +56,25 @@ pid_t wait_for(pid_t pid, int* raw, int flags, rusage* ru) {
     r = wait4(pid, raw, flags, ru);
   } while (r < 0 && errno == EINTR);
   return r;
+}
+
+// The second figure of /proc/PID/schedstat: nanoseconds the task spent runnable, waiting for a
+// CPU. -1 when the kernel keeps no such figure.
+long run_delay_nsec(pid_t pid) {
+  char path[64], buf[128];
+  std::snprintf(path, sizeof path, "/proc/%d/schedstat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buf[n] = 0;
+  char* end = nullptr;
+  std::strtoul(buf, &end, 10);  // time on a CPU
+  if (end == buf) return -1;
+  char* after = nullptr;
+  const unsigned long delay = std::strtoul(end, &after, 10);
+  return after == end ? -1 : static_cast<long>(delay);
 }
 
 enum class Exec { done, no_room, ended, loader_failed };
@@ -211,6 +234,11 @@ int main(int argc, char** argv) {
   close(1);
   close(2);
   ck::UsageRecord record{};
+  // The program's run delay, read while it is still there to read: ended, not yet reaped.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  record.delay_nsec = run_delay_nsec(pid);
   rusage ru{};
   wait_for(pid, &raw, 0, &ru);
   clock_gettime(CLOCK_MONOTONIC, &end);

@@ -8,7 +8,8 @@
 // CPU_SECONDS are the program's RLIMIT_AS, RLIMIT_STACK and RLIMIT_CPU (soft; the hard CPU
 // limit a second above it) (0: unchanged); GROUP 1 puts the program in a process
 // group of its own (the launcher stays out of it, so that it outlives a kill of the group and
-// reports). USAGE_FD receives one UsageRecord when PROGRAM ends.
+// reports). USAGE_FD receives one UsageRecord when PROGRAM ends: its status, CPU time, peak
+// memory, wall time and run delay (how long it waited for a CPU while it could run).
 #pragma once
 
 namespace ck {
@@ -22,6 +23,9 @@ struct UsageRecord {
   long system_usec;
   long peak_rss_kib;  // the program's own maximum resident set size
   long wall_nsec;     // from the launcher's fork to the program's end
+  // The program's main thread's time runnable but not running (the second figure of
+  // /proc/PID/schedstat, read before it is reaped), or -1 where the kernel does not say.
+  long delay_nsec;
 };
 
 }  // namespace ck

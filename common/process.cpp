@@ -7,10 +7,12 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <algorithm>
@@ -248,9 +250,10 @@ Child::Child(Child&& other) noexcept
       usage_(other.usage_),
       program_(other.program_),
       group_(other.group_),
+      exit_fd_(other.exit_fd_),
       status_(other.status_) {
   other.pid_ = -1;
-  other.in_ = other.out_ = other.err_ = other.usage_ = -1;
+  other.in_ = other.out_ = other.err_ = other.usage_ = other.exit_fd_ = -1;
   other.status_.reset();
 }
 
@@ -264,9 +267,10 @@ Child& Child::operator=(Child&& other) noexcept {
     usage_ = other.usage_;
     program_ = other.program_;
     group_ = other.group_;
+    exit_fd_ = other.exit_fd_;
     status_ = other.status_;
     other.pid_ = -1;
-    other.in_ = other.out_ = other.err_ = other.usage_ = -1;
+    other.in_ = other.out_ = other.err_ = other.usage_ = other.exit_fd_ = -1;
     other.status_.reset();
   }
   return *this;
@@ -283,7 +287,13 @@ void Child::release() {
     wait();
   }
   close_fd(usage_);
+  close_fd(exit_fd_);
   pid_ = -1;
+}
+
+int Child::exit_fd() {
+  if (exit_fd_ < 0 && pid_ > 0 && !status_) exit_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  return exit_fd_;
 }
 
 void Child::close_stdin() { close_fd(in_); }
@@ -327,6 +337,7 @@ ExitStatus Child::finish(int raw, const rusage& ru) {
   own.ru_maxrss = record.peak_rss_kib;
   ExitStatus s = decode(record.raw_status, own);
   s.wall_seconds = static_cast<double>(record.wall_nsec) * 1e-9;
+  s.delay_seconds = record.delay_nsec < 0 ? -1 : static_cast<double>(record.delay_nsec) * 1e-9;
   return s;
 }
 
@@ -337,6 +348,19 @@ std::optional<ExitStatus> Child::try_wait() {
   pid_t r = ::wait4(pid_, &raw, WNOHANG, &ru);
   if (r == pid_) status_ = finish(raw, ru);
   return status_;
+}
+
+double thread_run_delay_seconds() {
+  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[128];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  buf[n] = 0;
+  unsigned long long on_cpu = 0, delay = 0;
+  if (std::sscanf(buf, "%llu %llu", &on_cpu, &delay) != 2) return -1;
+  return static_cast<double>(delay) * 1e-9;
 }
 
 RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options) {
@@ -403,14 +427,22 @@ done:
   child.close_stdin();
   child.close_stdout();
   child.close_stderr();
-  // A child that closed its outputs but goes on running is still bound by the deadline.
+  // A child that closed its outputs but goes on running is still bound by the deadline. Waited
+  // for on its exit descriptor, so that this thread wakes only when something happens.
   while (!child.try_wait()) {
-    if (clock::now() >= deadline) {
+    const auto now = clock::now();
+    if (now >= deadline) {
       result.timed_out = true;
       child.kill_group();
       break;
     }
-    ::usleep(1000);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+    pollfd exit{child.exit_fd(), POLLIN, 0};
+    if (exit.fd >= 0) {
+      ::poll(&exit, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    } else {
+      ::usleep(1000);
+    }
   }
   result.status = child.wait();
   result.wall_seconds = std::chrono::duration<double>(clock::now() - start).count();

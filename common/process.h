@@ -41,6 +41,9 @@ struct ExitStatus {
   double system_seconds = 0;
   long peak_rss_kib = 0;    // maximum resident set size
   double wall_seconds = 0;  // the program's own run time, measured by the launcher (exact_usage only)
+  // Its main thread's time runnable but not running (waiting for a CPU), measured by the
+  // launcher (exact_usage or limits only); -1 when unknown.
+  double delay_seconds = -1;
 
   bool success() const { return exited && code == 0; }
   double cpu_seconds() const { return user_seconds + system_seconds; }
@@ -123,6 +126,10 @@ class Child {
   // The status if the child has ended, without blocking.
   std::optional<ExitStatus> try_wait();
   bool reaped() const { return status_.has_value(); }
+  // A descriptor that poll() finds readable once the child has ended (a pidfd, opened on the
+  // first call, closed with the child), or -1 where the kernel has none: then look with
+  // try_wait() now and then.
+  int exit_fd();
 
  private:
   void release();
@@ -132,8 +139,14 @@ class Child {
   int usage_ = -1;      // the launcher's report
   pid_t program_ = -1;  // the program's pid (the launcher's child, or pid_)
   pid_t group_ = -1;
+  int exit_fd_ = -1;
   std::optional<ExitStatus> status_;
 };
+
+// The calling thread's time runnable but not running so far (/proc/thread-self/schedstat), in
+// seconds; -1 where the kernel does not say. The difference of two readings is the run delay
+// of the work between them.
+double thread_run_delay_seconds();
 
 struct RunResult {
   ExitStatus status;

@@ -186,6 +186,27 @@ TEST(ExactUsage, AProgramKilledAtItsTimeoutKeepsItsCpuTime) {
   EXPECT_GT(r.status.cpu_seconds(), 0.1);
 }
 
+// The launcher's run delay is the program's wait for a CPU: near none for a program that
+// sleeps; for one that spins on a CPU shared with three others spinning there, most of its
+// wall time (it runs about a quarter of it).
+TEST(ExactUsage, TheRunDelayIsTheProgramsWaitForACpu) {
+  ck::RunOptions exact;
+  exact.exact_usage = true;
+  exact.timeout = 400ms;
+  const auto idle = fixture({"hang"}, "", exact);
+  EXPECT_GE(idle.status.delay_seconds, 0);
+  EXPECT_LT(idle.status.delay_seconds, 0.2);
+  ck::ProcessOptions pinned;
+  pinned.cpu = 0;
+  std::vector<ck::Child> others;
+  const std::string spin[] = {bin("process_fixture"), "spin"};
+  for (int i = 0; i < 3; ++i) others.emplace_back(spin, pinned);
+  exact.cpu = 0;
+  const auto shared = fixture({"spin"}, "", exact);
+  EXPECT_GT(shared.status.delay_seconds, 0.15) << "cpu " << shared.status.cpu_seconds();
+  EXPECT_GT(shared.status.delay_seconds, shared.status.cpu_seconds());
+}
+
 TEST(ExactUsage, KillingTheLauncherKillsTheProgram) {
   ck::RunOptions exact;
   exact.exact_usage = true;

@@ -9,8 +9,9 @@
 //  - the replies are exactly one reply token per query answered, each "0" or the yes token in
 //    the configured form, and each is the truth about the hidden number: for a fixed prime x
 //    "x mod m == r"; for the adversary, the prime it names at the end agrees with every reply;
-//  - decide() for every ProgramEnd: a fixed verdict stands, otherwise the program's ending
-//    decides, and accepted means the right answer was given;
+//  - decide() for every ProgramEnd: a verdict fixed while the output was open stands, otherwise
+//    the program's ending decides (over a verdict the output's end fixed), and accepted means
+//    the right answer was given;
 //  - replies_unread() at a point the seed picks: a fixed verdict stands, otherwise the verdict
 //    is "replies not read", and the dialogue is over.
 // Input layout: byte 0 query limit (low 3 bits), padded replies (bit 3), counting past the
@@ -200,13 +201,15 @@ Run play(const Config& c, std::string_view out, int mode, pj::Hidden& hidden) {
   for (int e = 0; e < 8; ++e) {
     const pj::ProgramEnd end{(e & 1) != 0, (e & 2) != 0, (e & 4) != 0};
     const pj::Verdict v = pj::decide(d, end);
-    if (d.fixed()) {
-      check(v == *d.fixed(), "decide() overrode a fixed verdict");
+    if (d.fixed() && !d.fixed_at_end()) {
+      check(v == *d.fixed(), "decide() overrode a verdict fixed while the output was open");
     } else if (end.timed_out) {
       check(v == pj::Verdict::time_limit_exceeded, "a time-out not judged as such");
     } else if (end.failed) {
       check(v == (end.allocation_refused ? pj::Verdict::memory_limit_exceeded : pj::Verdict::runtime_error),
             "a failed program misjudged");
+    } else if (d.fixed()) {
+      check(v == *d.fixed(), "a clean end overrode the verdict its last line fixed");
     } else {
       check(v == (d.answered_right() ? pj::Verdict::accepted : pj::Verdict::no_answer), "a clean end misjudged");
     }

@@ -331,6 +331,7 @@ void Dialogue::end_of_output(bool cut) {
     ++lines_;
     if (transcript_) transcript_->line(partial_, false);
     fix(Verdict::malformed_line, partial_, "the last line has no line feed", false);
+    fixed_at_end_ = true;
   }
   partial_.clear();
   phase_ = Phase::done;
@@ -348,9 +349,12 @@ void Dialogue::replies_unread(std::size_t bound) {
 }
 
 Verdict decide(const Dialogue& dialogue, const ProgramEnd& end) {
-  if (dialogue.fixed()) return *dialogue.fixed();
+  // A verdict the output fixed while it was still open stands, however the program ended.
+  if (dialogue.fixed() && !dialogue.fixed_at_end()) return *dialogue.fixed();
+  // The output ended first: the program's own end stands over what its last bytes say.
   if (end.timed_out) return Verdict::time_limit_exceeded;
   if (end.failed) return end.allocation_refused ? Verdict::memory_limit_exceeded : Verdict::runtime_error;
+  if (dialogue.fixed()) return *dialogue.fixed();
   return dialogue.answered_right() ? Verdict::accepted : Verdict::no_answer;
 }
 

@@ -9,10 +9,11 @@
 // Anything else is a malformed line; a line is malformed as soon as its bytes cannot begin a
 // well-formed line, so a program that writes "hello" and waits is judged at once.
 //
-// The verdict rule. The program's output is judged in the order of its bytes; the first of
-// these events fixes the verdict, whatever happens later:
-//   malformed line           a line that is not a query or an answer (also a last line without
-//                            its line feed, unless the kill at the time limit cut it off)
+// The verdict rule (the jury's rule for every dialogue, jury/README.md "How a run is judged":
+// the interactor's end first stands; the program's end first, its own end stands). The
+// program's output is judged in the order of its bytes; while it is open, the first of these
+// events fixes the verdict, whatever happens later (the program, its input closed, is ended):
+//   malformed line           a line that is not a query or an answer
 //   query limit exceeded     a well-formed query beyond the limit (it gets no reply)
 //   wrong answer             an answer line whose number is not the hidden number
 //   output after answer      any byte after a right answer line
@@ -20,13 +21,16 @@
 //   replies not read         the program writes on while the judge holds more than a fixed
 //                            bound of replies it has not read (the judge's side finds this, as
 //                            its input pipe stays full; see session.h)
-// Otherwise the verdict waits for the program's end:
+// Otherwise the output ended first, and the verdict waits for the program's own end, which
+// stands over what the output's end says:
 //   time limit exceeded      the program is still running at the time limit
 //   memory limit exceeded    it failed (as below) on a refused allocation while a memory limit
 //                            was in force: it exited with status 3 (ck::kOutOfMemoryExit), or
 //                            aborted on std::bad_alloc
 //   runtime error            it ended by a signal or with a non-zero exit status
 //   accepted                 it wrote the right answer line and ended with status 0
+//   malformed line           it ended with status 0, its last line without a line feed (unless
+//                            the kill at the time limit cut it off)
 //   no answer                it ended with status 0 without an answer line
 // Bytes are judged by their order alone, never by when they arrive, so the same program on the
 // same hidden number gets the same verdict; only a verdict that is still open when the time
@@ -127,6 +131,8 @@ class Dialogue {
   bool replying() const { return phase_ == Phase::talking || phase_ == Phase::counting; }
 
   std::optional<Verdict> fixed() const { return fixed_; }
+  // Fixed by the end of the output (a last line without its line feed), not while it was open.
+  bool fixed_at_end() const { return fixed_at_end_; }
   bool answered_right() const { return answered_right_; }
   std::optional<std::uint64_t> answer() const { return answer_; }
   std::uint64_t queries() const { return queries_; }  // well-formed queries answered within the limit
@@ -152,6 +158,7 @@ class Dialogue {
   std::string yes_token_, yes_, no_;  // the token for a yes, and both replies as written
   Phase phase_ = Phase::talking;
   std::optional<Verdict> fixed_;
+  bool fixed_at_end_ = false;
   bool answered_right_ = false;
   std::optional<std::uint64_t> answer_;
   std::uint64_t queries_ = 0, asked_ = 0, bytes_ = 0, line_no_ = 0, lines_ = 0;

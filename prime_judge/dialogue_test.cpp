@@ -175,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Streams, JudgeRule, ::testing::Values(
     VerdictCase{"malformed_beats_a_crash", "? 2 1\n?? \n", 1000, ended(false, true, false), Verdict::malformed_line, 1, 2, "?? \n"},
     VerdictCase{"malformed_beats_the_time_limit", "bad", 1000, ended(true, true, false), Verdict::malformed_line, 0, 1, "bad"},
     VerdictCase{"last_line_without_line_feed", "? 2 1\n! 19", 1000, kClean, Verdict::malformed_line, 1, 2, "! 19"},
+    // The output ended first: the program's own end stands over its unfinished last line.
+    VerdictCase{"crash_after_a_last_line_without_line_feed", "? 2 1\n! 19", 1000, ended(false, true, false),
+                Verdict::runtime_error, 1, 2, "! 19"},
+    VerdictCase{"time_limit_after_a_last_line_without_line_feed", "? 2 1\n! 1", 1000, ended(true, true, false),
+                Verdict::time_limit_exceeded, 1, 2, "! 1"},
     VerdictCase{"crlf", "? 2 1\r\n", 1000, kClean, Verdict::malformed_line, 0, 1, "? 2 1\r\n"},
     VerdictCase{"output_after_answer", "! 19\n? 2 1\n", 1000, kClean, Verdict::output_after_answer, 0, 2, "? 2 1\n"},
     VerdictCase{"one_byte_after_answer", "! 19\n\n", 1000, kClean, Verdict::output_after_answer, 0, 2, "\n"},

@@ -28,6 +28,8 @@ void run_command(std::string_view name, const std::function<void()>& work) {
     return;
   } catch (const CheckFailed&) {
     code = kExitCheckFailed;
+  } catch (const ToolFailed&) {
+    code = kExitTool;
   } catch (const CLI::RuntimeError&) {
     throw;
   } catch (const UsageError& e) {

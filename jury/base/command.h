@@ -35,8 +35,14 @@ struct CheckFailed : std::runtime_error {
   CheckFailed() : std::runtime_error("a check failed") {}
 };
 
+// A tool that failed, its account already printed (exit 4).
+struct ToolFailed : std::runtime_error {
+  ToolFailed() : std::runtime_error("a tool failed") {}
+};
+
 // Runs a command's work: a UsageError exits 2, a DefinitionError 3, CheckFailed 1, any other
-// exception 4; each with one line "jury NAME: message" on stderr (CheckFailed prints nothing).
+// exception 4; each with one line "jury NAME: message" on stderr (CheckFailed and ToolFailed
+// print nothing).
 void run_command(std::string_view name, const std::function<void()>& work);
 
 // A file to be written later: its folder is made now and a file can be created there (the file

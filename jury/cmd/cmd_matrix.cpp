@@ -49,7 +49,7 @@ void add_matrix_command(CLI::App& app) {
       mo.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
       mo.quick = opts->quick;
       std::vector<ProblemMatrix> done;
-      std::size_t mismatches = 0, runs = 0;
+      std::size_t mismatches = 0, runs = 0, tool_failures = 0;
       for (const auto& def : defs) {
         // --program names a program of some problem; each problem shows the ones it has.
         mo.programs.clear();
@@ -59,6 +59,7 @@ void add_matrix_command(CLI::App& app) {
         done.push_back(run_matrix(def, places, mo));
         std::cout << report(done.back()) << "\n" << std::flush;
         mismatches += done.back().mismatches.size();
+        tool_failures += done.back().tool_failures.size();
         runs += done.back().runs.size();
       }
       if (!opts->json.empty()) write_file(opts->json, to_json(done).dump(2) + "\n");
@@ -73,6 +74,13 @@ void add_matrix_command(CLI::App& app) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::cout << "matrix: " << done.size() << " problem" << (done.size() == 1 ? "" : "s") << ", " << runs
                 << " judged runs in " << static_cast<int>(secs) / 60 << "m" << static_cast<int>(secs) % 60 << "s: ";
+      if (tool_failures > 0) {
+        // A tool that failed is the jury's fault, not the programs': one line each, exit 4.
+        std::cout << tool_failures << (tool_failures == 1 ? " tool" : " tools") << " failed\n";
+        for (const auto& m : done)
+          for (const auto& f : m.tool_failures) std::cerr << "jury matrix: " << m.def->id << ": " << f << "\n";
+        throw ToolFailed();
+      }
       if (mismatches == 0) {
         std::cout << "every verdict as declared\n";
         return;

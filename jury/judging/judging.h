@@ -11,14 +11,28 @@
 //                validator: a batch output checker or an interactive interactor, in the package
 //                format's protocol; options it does not take are a judge error).
 //   judge_run()  one run, with its verdict. The order: stopped at the cut, or more CPU time than
-//                the limit: too slow (for a dialogue, whatever the interactor said after the stop;
-//                only a rejection it gave before the stop stands); a refused allocation (exit 3,
-//                the runtime's out-of-memory words) or a peak above the limit: memory limit
-//                exceeded; any other failure or more output than the limit: run-time error; then
-//                the answer check (an output validator that fails: judge error).
-//                A run stopped at the wall-clock cut with less CPU time than the cut (its start
-//                starved by other work, or a program that waits) runs again with twice the room,
-//                up to three runs in all, so that no run is judged on one wall cut alone.
+//                the limit: too slow; a refused allocation (exit 3, the runtime's out-of-memory
+//                words) or a peak above the limit: memory limit exceeded; any other failure or
+//                more output than the limit: run-time error; then the answer check (an output
+//                validator that fails: judge error, naming it and how it failed).
+//   A dialogue's verdict, by the order in which the judge sees the two ends (it relays every
+//   byte and passes one side's end on to the other only after it has seen it, so that order
+//   follows what happened): the interactor's end first, while the program still runs (its
+//   output open, no exit): a rejection (43) is wrong answer and the program is ended, whatever
+//   it does after; an acceptance (42) leaves the verdict to the program's own end. The program's
+//   end first (its output closed, its exit, or the stop at the cut), or both seen at once: its
+//   own end stands (it is not ended at a rejection): too slow, memory, run-time error, and only
+//   a normal end within the limits takes the interactor's verdict. An interactor that exits
+//   otherwise, or does not end within 30 s of the program's end, is a judge error.
+//   Multi-pass (Judge::multi_pass): an accepted pass whose validator leaves nextpass.in is
+//   followed by another with that file as its input (the program's, or the interactor's in a
+//   dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
+//   not multi-pass, or beyond the limit: judge error. Run::passes, the validator's score.txt or
+//   score_multiplier.txt (both: judge error) and teammessage.txt come back with the run.
+//   A starved run: one stopped at the wall-clock cut with less CPU time than the cut runs again
+//   once, with twice the room, when what held it up (its wait for a CPU as the kernel counts it,
+//   the judge's, and in a dialogue the interactor's work and wait) could account for the rest
+//   of the cut; a program that idles longer (sleeps, waits for input) is judged on one run.
 //
 // Every run is in a process group of its own (ended whole), on its own CPU when asked, started
 // through ck_launch so that its CPU time and peak memory are its own. Tested by judging_test.
@@ -59,8 +73,15 @@ struct Judge {
   // The output validator's command (an output checker, or the interactor of a dialogue); empty
   // for a batch problem judged by comparing tokens.
   std::vector<std::string> output_validator;
+  // The output validator's name in messages ("divisor_checker"); empty: its command's file name.
+  std::string validator_name;
   // Feedback folders of the output validator are made below it (a temporary folder when empty).
   std::filesystem::path scratch;
+  // Multi-pass (the package's type multi-pass): a pass the output validator accepts leaving
+  // FEEDBACK_DIR/nextpass.in is followed by another with that file as its input, up to
+  // validation_passes passes in all (the package's limits.validation_passes).
+  bool multi_pass = false;
+  int validation_passes = 2;
 };
 
 struct RunRequest {
@@ -90,7 +111,20 @@ struct Run {
   double wall_seconds = 0;
   long memory_kib = 0;      // the program's peak resident memory
   bool stopped = false;     // stopped at the cut: its times are lower bounds
-  int attempts = 1;         // more when a run stopped at the wall-clock cut with little CPU time ran again
+  int attempts = 1;         // 2 when a starved run (stopped at the wall-clock cut, little CPU time) ran again
+  // Seconds the program was held up by others: its wait for a CPU (the kernel's run delay), the
+  // judge's, and in a dialogue the interactor's CPU time and wait; -1 when the kernel does not say.
+  double held_seconds = -1;
+  int passes = 1;           // multi-pass: the passes run (the figures: the largest CPU time, the whole wall time)
+  // judge_error: the tool that failed ("output validator divisor_checker", "interactor
+  // prime_output_validator", "default output validator") and how ("exit status 1", "signal 11
+  // (SIGSEGV)", "did not end within 60 s", "wrote nextpass.in with exit status 43"); the
+  // detail says both. Empty for a judge error that is no tool's.
+  std::string failed_tool, tool_status;
+  // The output validator's score.txt or score_multiplier.txt (after the last pass), and its
+  // teammessage.txt.
+  std::optional<double> score, score_multiplier;
+  std::string team_message;
   std::string message;      // the output validator's judgemessage.txt, its last line
   // What the output validator counted (FEEDBACK_DIR/counts.txt, "NAME VALUE" lines: a
   // dialogue's questions asked); a name twice: the last line stands.
@@ -102,6 +136,13 @@ struct Run {
 // The verdict of `program` (its argv) on the test `in` with the answer `ans`.
 Run judge_run(const Judge& judge, std::span<const std::string> program, const std::filesystem::path& in,
               const std::filesystem::path& ans, const RunRequest& request = {});
+
+// The answer check alone on an output (a batch problem's: the default output validator with the
+// request's options, or the problem's output validator), as judge_run checks a program's
+// output: accepted, wrong_answer or judge_error (a tool failure), with the message and score.
+// One pass: a nextpass.in is not followed. Throws std::runtime_error for a dialogue.
+Run judge_output(const Judge& judge, const std::filesystem::path& in, const std::filesystem::path& ans,
+                 std::string_view output, const RunRequest& request = {});
 
 // The default output validator without options (default_validator.h): whitespace-separated tokens
 // compared case-insensitively. Nothing when they agree, otherwise where they first differ

@@ -233,7 +233,7 @@ TEST(JudgeRun, TheDefaultValidatorTakesTheTestsOptions) {
       {{"float_absolute_tolerance", "1e-4"}, Verdict::accepted, ""},
       {{"float_relative_tolerance", "1e-6"}, Verdict::wrong_answer, "beyond the tolerance"},
       {{"float_tolerance", "1e-4", "float_relative_tolerance", "1e-4"}, Verdict::judge_error,
-       "default output validator: float_tolerance sets both tolerances"},
+       "default output validator: refuses its arguments: float_tolerance sets both tolerances"},
   };
   for (const Case& c : cases) {
     jury::RunRequest request;
@@ -242,6 +242,86 @@ TEST(JudgeRun, TheDefaultValidatorTakesTheTestsOptions) {
     EXPECT_EQ(r.verdict, c.verdict) << testing::PrintToString(c.args) << ": " << r.detail;
     EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
   }
+}
+
+// Multi-pass and what the output validator leaves: another pass for an accepted one with
+// nextpass.in (its input the program's, or in a dialogue the interactor's), up to the limit;
+// score.txt, score_multiplier.txt and teammessage.txt; and the ways a validator's files are
+// judge errors. The validators are small shell scripts: pass N's input holds N.
+TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
+  const fs::path d = scratch("judge-passes");
+  jury::write_file(d / "t.in", "1\n");
+  jury::write_file(d / "t.ans", "");
+  // The batch program echoes its input; the dialogue's program echoes the interactor's line.
+  const std::vector<std::string> echo{"/bin/sh", "-c", "cat"};
+  const std::vector<std::string> talk{"/bin/sh", "-c", "read x; echo \"$x\""};
+  // Each validator's part before its end: $x is the pass's input, $y the program's line.
+  const std::string batch_head = "x=$(cat \"$1\"); y=$(cat); [ \"$y\" = \"$x\" ] || exit 43\n";
+  const std::string dialogue_head = "x=$(cat \"$1\"); echo \"$x\"; read y; [ \"$y\" = \"$x\" ] || exit 43\n";
+  struct Case {
+    const char* name;
+    bool interactive, multi_pass;
+    int limit;
+    std::string tail;  // the validator's end, after the head
+    Verdict verdict;
+    int passes;
+    const char* detail;
+    std::optional<double> score, multiplier;
+    const char* team;
+  } cases[] = {
+      {"two passes", false, true, 2,
+       "[ \"$x\" = 1 ] && echo 2 > \"$3/nextpass.in\"\necho 17.5 > \"$3/score.txt\"\necho well done > "
+       "\"$3/teammessage.txt\"\nexit 42\n",
+       Verdict::accepted, 2, "", 17.5, std::nullopt, "well done"},
+      {"a dialogue of two passes", true, true, 2,
+       "[ \"$x\" = 1 ] && echo 2 > \"$3/nextpass.in\"\necho 0.5 > \"$3/score_multiplier.txt\"\nexit 42\n",
+       Verdict::accepted, 2, "", std::nullopt, 0.5, ""},
+      {"judging stops at a rejection", false, true, 3, "echo no > \"$3/judgemessage.txt\"\nexit 43\n",
+       Verdict::wrong_answer, 1, "no", std::nullopt, std::nullopt, ""},
+      {"a pass beyond the limit", false, true, 2, "echo $((x + 1)) > \"$3/nextpass.in\"\nexit 42\n",
+       Verdict::judge_error, 2, "asks for pass 3, beyond the limit of 2 passes", std::nullopt, std::nullopt, ""},
+      {"three passes within a limit of three", false, true, 3,
+       "[ \"$x\" -lt 3 ] && echo $((x + 1)) > \"$3/nextpass.in\"\nexit 42\n", Verdict::accepted, 3, "",
+       std::nullopt, std::nullopt, ""},
+      {"nextpass.in with a rejection", false, true, 2, "echo 2 > \"$3/nextpass.in\"\nexit 43\n",
+       Verdict::judge_error, 1, "wrote nextpass.in with exit status 43", std::nullopt, std::nullopt, ""},
+      {"nextpass.in in a problem of one pass", true, false, 2, "echo 2 > \"$3/nextpass.in\"\nexit 42\n",
+       Verdict::judge_error, 1, "wrote nextpass.in, but the problem is not multi-pass", std::nullopt, std::nullopt, ""},
+      {"both score files", false, false, 2, "echo 1 > \"$3/score.txt\"\necho 2 > \"$3/score_multiplier.txt\"\nexit 42\n",
+       Verdict::judge_error, 1, "wrote both score.txt and score_multiplier.txt", std::nullopt, std::nullopt, ""},
+      {"a score that is no number", false, false, 2, "echo lots > \"$3/score.txt\"\nexit 42\n", Verdict::judge_error,
+       1, "wrote a score.txt that is not one number", std::nullopt, std::nullopt, ""},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path validator = d / ("validator" + std::to_string(++k) + ".sh");
+    jury::write_file(validator, "#!/bin/sh\n" + (c.interactive ? dialogue_head : batch_head) + c.tail);
+    fs::permissions(validator, fs::perms::owner_all);
+    jury::Judge judge;
+    judge.interactive = c.interactive;
+    judge.multi_pass = c.multi_pass;
+    judge.validation_passes = c.limit;
+    judge.output_validator = {validator.string()};
+    judge.scratch = d / "feedback";
+    jury::RunRequest request;
+    request.transcript = c.interactive;
+    const jury::Run r = jury::judge_run(judge, c.interactive ? talk : echo, d / "t.in", d / "t.ans", request);
+    EXPECT_EQ(r.verdict, c.verdict) << r.detail;
+    EXPECT_EQ(r.passes, c.passes);
+    EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
+    EXPECT_EQ(r.score, c.score);
+    EXPECT_EQ(r.score_multiplier, c.multiplier);
+    EXPECT_EQ(r.team_message, c.team);
+    if (c.verdict == Verdict::judge_error) {
+      EXPECT_EQ(r.failed_tool, (c.interactive ? "interactor " : "output validator ") + validator.filename().string());
+    }
+    if (c.interactive && c.passes == 2) {
+      EXPECT_EQ(r.transcript, "<1\n>1\n---\n<2\n>2\n");
+    }
+  }
+  // Between the passes nextpass.in is moved out: nothing of the run is left behind.
+  EXPECT_TRUE(fs::is_empty(d / "feedback"));
 }
 
 TEST(Compile, CachedByContentAndTheFirstErrorNamed) {
@@ -287,6 +367,36 @@ class Load {
   std::atomic<bool> stop_{false};
   std::vector<std::jthread> threads_;
 };
+
+// A stopped run is judged again only when it was starved: a program that sleeps is too slow on
+// one run, even with every CPU busy (it waits of its own accord); one that spins on a CPU it
+// shares with three spinners runs again, once, with twice the room.
+TEST(JudgeRun, OnlyAStarvedRunRunsAgainAndOnlyOnce) {
+  const fs::path d = scratch("judge-starved");
+  jury::write_file(d / "t.in", "");
+  jury::write_file(d / "t.ans", "");
+  jury::Judge judge;
+  judge.policy.time_limit = 0.2;
+  {
+    const Load load;
+    const jury::Run sleeper = jury::judge_run(judge, std::vector<std::string>{"/bin/sleep", "30"}, d / "t.in", d / "t.ans");
+    EXPECT_EQ(sleeper.verdict, Verdict::time_limit_exceeded);
+    EXPECT_EQ(sleeper.attempts, 1) << sleeper.detail << ", held up " << sleeper.held_seconds << " s";
+    EXPECT_LT(sleeper.wall_seconds, 2 * judge.policy.wall_cut());
+    EXPECT_GE(sleeper.held_seconds, 0);
+  }
+  ck::ProcessOptions pinned;
+  pinned.cpu = 0;
+  std::vector<ck::Child> others;
+  const std::string spin[] = {"/bin/sh", "-c", "while :; do :; done"};
+  for (int i = 0; i < 3; ++i) others.emplace_back(spin, pinned);
+  jury::RunRequest on_cpu0;
+  on_cpu0.cpu = 0;
+  const jury::Run busy = jury::judge_run(judge, spin, d / "t.in", d / "t.ans", on_cpu0);
+  EXPECT_EQ(busy.verdict, Verdict::time_limit_exceeded);
+  EXPECT_EQ(busy.attempts, 2) << busy.detail << ", held up " << busy.held_seconds << " s";
+  EXPECT_NE(busy.detail.find("run twice: the first run was starved"), std::string::npos) << busy.detail;
+}
 
 jury::Judge prime_judge(const fs::path& dir) {
   jury::Judge j;
@@ -349,6 +459,36 @@ std::map<std::pair<std::string, std::string>, std::string> verdicts(const fs::pa
   for (const auto& r : matrix["problems"][0]["results"])
     out[{r["program"], r["test"]}] = r["verdict"];
   return out;
+}
+
+// The dialogue's verdict by the order of its ends (jury/testdata/ends): rejected, then exit 1 on
+// the end of the input (wrong answer); the output closed, then an abort (run-time error) or a
+// sleep past the limit (too slow): one verdict on each of the 51 tests, with every CPU kept busy,
+// in the matrix's path and in the package check's.
+TEST(Dialogue, EachEndGivesOneVerdictEveryTimeOnALoadedMachine) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the runs' programs are compiled by the jury without the sanitizers";
+  const fs::path d = scratch("ends");
+  const std::string ends = (ck::testing::source_dir() / "jury" / "testdata" / "ends" / "problem.yaml").string();
+  const std::map<std::string, std::string> want{{"ends_bisect", "accepted"},
+                                                {"ends_rejected_then_exit", "wrong_answer"},
+                                                {"ends_close_then_abort", "run_time_error"},
+                                                {"ends_close_then_sleep", "time_limit_exceeded"}};
+  const Load load;
+  const std::string json = (d / "m.json").string();
+  const auto m = jury_command({"matrix", "--definition", ends, "--out", (d / "data").string(), "--json", json, "--quick"});
+  EXPECT_EQ(m.status.code, 0) << m.out << m.err;
+  std::map<std::string, std::map<std::string, int>> seen;  // program -> verdict -> runs
+  for (const auto& [key, verdict] : verdicts(json)) ++seen[key.first][verdict];
+  for (const auto& [program, verdict] : want) {
+    EXPECT_EQ(seen[program][verdict], 51) << program << ": " << testing::PrintToString(seen[program]);
+    std::cout << "  matrix: " << program << " " << testing::PrintToString(seen[program]) << "\n";
+  }
+  const auto e = jury_command({"export", "--definition", ends, "--data", (d / "data").string(), "--out",
+                               (d / "packages").string()});
+  ASSERT_EQ(e.status.code, 0) << e.out << e.err;
+  const auto c = jury_command({"check-package", (d / "packages" / "ends").string(), "--matrix", json});
+  EXPECT_EQ(c.status.code, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("204 verdicts equal, 0 differ"), std::string::npos) << c.out << c.err;
 }
 
 // The matrix judges the runs; the package check judges the same runs from the exported package

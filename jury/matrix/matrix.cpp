@@ -55,6 +55,7 @@ RunRecord record(const std::string& program, std::size_t test, const Run& r) {
   rec.attempts = r.attempts;
   rec.detail = r.detail;
   rec.message = r.message;
+  rec.failed_tool = r.failed_tool;
   rec.counts = r.counts;
   return rec;
 }
@@ -210,6 +211,23 @@ void check_limit(ProblemMatrix& m) {
   }
 }
 
+// The tools that failed, each once: the first run it failed on, and how many more.
+void check_tools(ProblemMatrix& m) {
+  std::vector<std::pair<std::string, std::pair<const RunRecord*, int>>> tools;  // in the order of the runs
+  for (const auto& r : m.runs) {
+    if (r.verdict != Verdict::judge_error) continue;
+    const std::string tool = r.failed_tool.empty() ? "the judging" : r.failed_tool;
+    auto it = std::find_if(tools.begin(), tools.end(), [&](const auto& t) { return t.first == tool; });
+    if (it == tools.end()) it = tools.insert(tools.end(), {tool, {&r, 0}});
+    ++it->second.second;
+  }
+  for (const auto& [tool, first] : tools) {
+    const auto& [r, n] = first;
+    m.tool_failures.push_back(fmt::format("{} (on {}, judging {}){}", r->detail, m.data.tests[r->test].name, r->program,
+                                          n > 1 ? fmt::format("; {} more runs failed alike", n - 1) : ""));
+  }
+}
+
 // Test files with the same bytes: one of them adds nothing.
 void check_duplicates(ProblemMatrix& m) {
   std::map<std::string, std::string> first;  // hash -> test name
@@ -330,9 +348,13 @@ ProblemMatrix run_matrix(const Definition& def, const Places& places, const Matr
     t.max = *std::max_element(t.runs.begin(), t.runs.end());
     m.timing.push_back(std::move(t));
   }
-  check_limit(m);
+  check_tools(m);
   check_duplicates(m);
-  check_verdicts(m);
+  // A tool that failed leaves the runs unjudged: their verdicts say nothing about the programs.
+  if (m.tool_failures.empty()) {
+    check_limit(m);
+    check_verdicts(m);
+  }
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return m;
 }
@@ -421,6 +443,8 @@ std::string report(const ProblemMatrix& m) {
                        b.program, b.test);
   for (const auto& w : m.warnings) s += "  warning: " + w + "\n";
   for (const auto& x : m.mismatches) s += "  MISMATCH: " + x.message + "\n";
+  for (const auto& f : m.tool_failures) s += "  TOOL FAILED: " + f + "\n";
+  if (!m.tool_failures.empty()) s += "  the declared verdicts and the time limit are not checked: a tool failed\n";
   return s;
 }
 
@@ -494,6 +518,7 @@ nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices) {
                                         {"test", b.test}});
     }
     p["warnings"] = m.warnings;
+    p["tool_failures"] = m.tool_failures;
     p["mismatches"] = nlohmann::ordered_json::array();
     for (const auto& x : m.mismatches)
       p["mismatches"].push_back({{"program", x.program}, {"group", x.group}, {"expected", x.expected},

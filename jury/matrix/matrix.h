@@ -38,6 +38,7 @@ struct RunRecord {
   std::string detail;
   std::string message;  // the output validator's message (a dialogue's "found after 871 queries")
   std::map<std::string, long long> counts;  // what the output validator counted (a dialogue's queries)
+  std::string failed_tool;  // judge_error: the tool that failed ("output validator divisor_checker")
 };
 
 // A bound of the dialogue (`protocol: true`) as the interactor counted it: the largest count of
@@ -88,6 +89,10 @@ struct ProblemMatrix {
   Window window;
   std::vector<Mismatch> mismatches;
   std::vector<std::string> warnings;
+  // A tool that failed (an output validator or interactor that crashed, or exited with a code
+  // that is neither 42 nor 43): one line per tool, with the first test and run it failed on and
+  // how. With any, the declared verdicts and the time limit are not checked: exit 4.
+  std::vector<std::string> tool_failures;
   std::vector<std::string> unreached;  // bound ends no test reaches (a protocol bound's: no accepted run)
   std::vector<ProtocolBound> protocol;
   double seconds = 0;                  // wall-clock time of the whole problem

@@ -283,6 +283,59 @@ TEST_F(TinyProblem, TheDefaultValidatorsToleranceJudgesFloatAnswers) {
             "full_feedback: false\noutput_validator_args: [\"float_absolute_tolerance\", \"1e-2\"]\n");
 }
 
+// An output checker that fails is a tool failure: the matrix says so in one line per checker
+// (the test, how it failed), checks no verdict, exits 4; the export refuses to ship a checker
+// that fails or rejects the reference's own answer, in one line, exit 4, and writes nothing.
+TEST_F(TinyProblem, ACheckerThatFailsIsAToolFailure) {
+  if (ck::testing::kSanitized) GTEST_SKIP() << "the programs are compiled by the jury without the sanitizers";
+  const fs::path divisor = ck::testing::source_dir() / "jury" / "testdata" / "divisor";
+  fs::create_directories(dir_ / "faulty" / "divisor");
+  fs::copy(divisor, dir_ / "faulty" / "divisor", fs::copy_options::recursive);
+  const fs::path yaml = dir_ / "faulty" / "divisor" / "problem.yaml";
+  const std::string text = jury::read_file(yaml);
+  // The lines of stderr that are the command's own (not its progress).
+  const auto said = [](const std::string& err) {
+    std::string out;
+    for (std::size_t at = 0; at < err.size();) {
+      const std::size_t nl = std::min(err.find('\n', at), err.size());
+      if (err.compare(at, 5, "jury ") == 0) out += err.substr(at, nl - at) + "\n";
+      at = nl + 1;
+    }
+    return out;
+  };
+  const auto faulty = [&](const std::string& how) {
+    std::string t = text;
+    t.replace(t.find("output_validator: divisor_checker\n"), 34,
+              "output_validator: {program: divisor_faulty_checker, source: divisor_checker.cpp}\n"
+              "output_validator_args: [" + how + "]\n");
+    jury::write_file(yaml, t);
+  };
+  for (const std::string how : {"crash", "fail"}) {
+    SCOPED_TRACE(how);
+    faulty(how);
+    const ck::RunResult m =
+        jury({"matrix", "--definition", yaml.string(), "--out", (dir_ / "data").string(), "--quick"});
+    EXPECT_EQ(m.status.code, 4) << m.out << m.err;
+    const std::string status = how == "crash" ? "signal 6 (SIGABRT)" : "exit status 1: divisor_faulty_checker: cannot go on";
+    EXPECT_EQ(said(m.err), "jury matrix: divisor: output validator divisor_faulty_checker: " + status +
+                         " (on sample/01-primes, judging divisor_smallest); 8 more runs failed alike\n");
+    EXPECT_EQ(m.out.find("MISMATCH"), std::string::npos) << m.out;
+    const ck::RunResult e = jury({"export", "--definition", yaml.string(), "--data", (dir_ / "data").string(),
+                                  "--out", (dir_ / "packages").string()});
+    EXPECT_EQ(e.status.code, 4) << e.out << e.err;
+    EXPECT_EQ(said(e.err), "jury export: divisor: output validator divisor_faulty_checker: " + status +
+                         " on sample/01-primes: the package is not written\n");
+    EXPECT_FALSE(fs::exists(dir_ / "packages" / "divisor"));
+  }
+  faulty("reject");
+  const ck::RunResult e = jury({"export", "--definition", yaml.string(), "--data", (dir_ / "data").string(), "--out",
+                                (dir_ / "packages").string()});
+  EXPECT_EQ(e.status.code, 4) << e.out << e.err;
+  EXPECT_EQ(said(e.err), "jury export: divisor: output validator divisor_faulty_checker rejects the reference's answer "
+                   "(every output is rejected) on sample/01-primes: the package is not written\n");
+  EXPECT_FALSE(fs::exists(dir_ / "packages" / "divisor"));
+}
+
 TEST_F(TinyProblem, UsageErrorsExitWithTwo) {
   EXPECT_EQ(jury({"matrix", "--jobs", "0"}).status.code, 2);
   EXPECT_EQ(jury({"data", "--no-such-option"}).status.code, 2);

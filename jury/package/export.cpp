@@ -198,6 +198,23 @@ ExportSummary export_problem(const Definition& def, const Places& places, const 
   // the format allows there.
   const ck::TempDir feedback("ck-export-feedback");
   judge.scratch = feedback.path();
+  // The answer check must accept the reference's own answer on every test, before anything is
+  // written: a package whose output validator rejects it, or fails, is not shipped.
+  if (!interactive) {
+    for (const DataFile* t : tests) {
+      RunRequest request;
+      request.validator_args = output_validator_args(def, t->group);
+      const Run r = judge_output(judge, t->in, t->ans, read_file(t->ans), request);
+      if (r.verdict != Verdict::accepted)
+        throw std::runtime_error(def.id + ": " +
+                                 (r.verdict == Verdict::judge_error
+                                      ? r.detail
+                                      : (def.output_validator ? "output validator " + def.output_validator->program
+                                                              : std::string("the default output validator")) +
+                                            " rejects the reference's answer (" + r.detail + ")") +
+                                 " on " + t->name + ": the package is not written");
+    }
+  }
   for (const DataFile* t : tests) {
     const fs::path base = pkg / "data" / t->name;
     copy_into(t->in, fs::path(base.string() + ".in"));
