@@ -19,15 +19,17 @@ const char* const kExitTable =
     "  2  a usage error: an unknown option, problem or program, a file that cannot be read, a path that cannot be written\n"
     "  3  a broken definition (problem.yaml)\n"
     "  4  a tool failed: a program not built or not compiling, a generator, validator, reference or output validator "
-    "that fails\n";
+    "that fails\n"
+    "  5  incomplete: nothing failed in what was checked, but not everything could be (a package's language not "
+    "built, a format feature not supported), each listed\n";
 
 void run_command(std::string_view name, const std::function<void()>& work) {
   int code = 0;
   try {
     work();
     return;
-  } catch (const CheckFailed&) {
-    code = kExitCheckFailed;
+  } catch (const CheckFailed& e) {
+    code = e.status;
   } catch (const ToolFailed&) {
     code = kExitTool;
   } catch (const CLI::RuntimeError&) {

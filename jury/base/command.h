@@ -8,6 +8,8 @@
 //   3  a broken definition (problem.yaml)
 //   4  a tool failed: a program not built or not compiling, a generator, validator, reference
 //      or output validator that fails
+//   5  incomplete: nothing failed in what was checked, but not everything could be (a package's
+//      language that is not built, a format feature not supported), each listed
 #pragma once
 
 #include <filesystem>
@@ -22,6 +24,7 @@ inline constexpr int kExitCheckFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitDefinition = 3;
 inline constexpr int kExitTool = 4;
+inline constexpr int kExitIncomplete = 5;
 
 // The exit table as `jury --help` prints it.
 extern const char* const kExitTable;
@@ -30,9 +33,11 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A command's failed check, its account already printed.
+// A command's failed check, its account already printed; `status` is the exit status (1, or 4
+// and 5 where the account says a tool failed or the check is incomplete).
 struct CheckFailed : std::runtime_error {
-  CheckFailed() : std::runtime_error("a check failed") {}
+  explicit CheckFailed(int exit_status = kExitCheckFailed) : std::runtime_error("a check failed"), status(exit_status) {}
+  int status;
 };
 
 // A tool that failed, its account already printed (exit 4).
@@ -40,9 +45,9 @@ struct ToolFailed : std::runtime_error {
   ToolFailed() : std::runtime_error("a tool failed") {}
 };
 
-// Runs a command's work: a UsageError exits 2, a DefinitionError 3, CheckFailed 1, any other
-// exception 4; each with one line "jury NAME: message" on stderr (CheckFailed and ToolFailed
-// print nothing).
+// Runs a command's work: a UsageError exits 2, a DefinitionError 3, CheckFailed its status,
+// ToolFailed 4, any other exception 4; each with one line "jury NAME: message" on stderr
+// (CheckFailed and ToolFailed print nothing).
 void run_command(std::string_view name, const std::function<void()>& work);
 
 // A file to be written later: its folder is made now and a file can be created there (the file

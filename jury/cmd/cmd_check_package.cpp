@@ -10,21 +10,27 @@ namespace jury {
 
 void add_check_package_command(CLI::App& app) {
   struct Options {
-    std::string package, matrix, problem, cache;
+    std::string package, matrix, problem, cache, json;
     int jobs = 0;
+    bool allow_incomplete = false;
   };
   auto opts = std::make_shared<Options>();
   auto* cmd = app.add_subcommand(
       "check-package",
-      "judge a problem package as a judging system would: layout and problem.yaml, every program compiled with "
-      "g++ -O2 -std=gnu++20, validators on every test and invalid input, every submission on every test, verdicts "
-      "against the folders and submissions.yaml, the time limit against its bounds; exit 1 on any fault");
+      "judge a problem package (legacy, 2023-07-draft or 2025-09, each by its own rules) as a judging system would: "
+      "layout and problem.yaml, every program built, validators on every test and invalid input, every submission on "
+      "every test, verdicts against the folders and submissions.yaml, the time limit against its bounds; exit 1 on a "
+      "fault of the package, 4 when a tool of the package fails, 5 when something could not be judged");
   cmd->add_option("package", opts->package, "the package folder (or a .zip of it)")->required();
   cmd->add_option("--matrix", opts->matrix,
                   "the JSON of `jury matrix --json`: every verdict must equal the matrix's, program by program and test "
                   "by test (tests in both are compared)");
   cmd->add_option("--matrix-problem", opts->problem, "the problem's name in the matrix (default: the one matching the package)");
+  cmd->add_option("--json", opts->json, "write the runs as the matrix's JSON (what `jury report --package` draws)");
   cmd->add_option("--cache", opts->cache, "keep compiled programs here, by content hash, for later checks");
+  cmd->add_flag("--allow-incomplete", opts->allow_incomplete,
+                "what cannot be judged (a language not built, a format feature not supported) is listed, and the check "
+                "passes without it (exit 0 instead of 5)");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->callback([opts] {
     run_command("check-package", [&] {
@@ -38,9 +44,12 @@ void add_check_package_command(CLI::App& app) {
         o.matrix = opts->matrix;
       }
       o.matrix_problem = opts->problem;
+      if (!opts->json.empty()) require_writable(opts->json, "--json");
+      o.json = opts->json;
       o.cache = opts->cache;
       o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
-      if (check_package(o, std::cout, std::cerr) != 0) throw CheckFailed();
+      o.allow_incomplete = opts->allow_incomplete;
+      if (const int status = check_package(o, std::cout, std::cerr); status != 0) throw CheckFailed(status);
     });
   });
 }

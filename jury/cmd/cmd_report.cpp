@@ -1,12 +1,14 @@
 // jury report: the report page of a matrix run, one self-contained HTML file (report_page.h
 // says what it shows), from the matrix's JSON, the problems' definitions and what the other
-// commands left in the data folder.
+// commands left in the data folder; or, with --package, of a package's check (package_json.h).
 #include <iostream>
 
 #include "base/command.h"
 #include "contest/contest.h"
 #include "cmd/commands.h"
 #include "matrix/matrix_json.h"
+#include "package/package_check.h"
+#include "temp_dir.h"
 #include "base/parallel.h"
 #include "report/report_page.h"
 
@@ -15,7 +17,8 @@ namespace jury {
 void add_report_command(CLI::App& app) {
   struct Options {
     Selection select;
-    std::string matrix, out = "report.html";
+    std::string matrix, out = "report.html", package, cache;
+    bool allow_incomplete = false;
     std::vector<std::string> counts;
     int jobs = 0;
   };
@@ -28,7 +31,12 @@ void add_report_command(CLI::App& app) {
   cmd->add_option("--source", o->select.source, "the repository's top folder (default: the one this was built from)");
   cmd->add_option("--bin", o->select.bin, "the built programs (default: the folder of this command)");
   cmd->add_option("--data", o->select.out, "the data folder the matrix and stress used (default: jury/ beside bin/)");
-  cmd->add_option("--matrix", o->matrix, "the JSON written by `jury matrix --json FILE`")->required();
+  cmd->add_option("--matrix", o->matrix, "the JSON written by `jury matrix --json FILE`");
+  cmd->add_option("--package", o->package,
+                  "instead of --matrix: a package folder (or .zip) in any format check-package reads; it is checked, its "
+                  "account printed, and the page drawn from its runs (the check's exit status is kept)");
+  cmd->add_option("--cache", o->cache, "with --package: compiled programs by content hash, as check-package keeps them");
+  cmd->add_flag("--allow-incomplete", o->allow_incomplete, "with --package: as check-package --allow-incomplete");
   cmd->add_option("--out", o->out, "the page to write (default: report.html)");
   cmd->add_option("--counts", o->counts,
                   "a query-count file of prime_judge --counts, named PROGRAM.txt (repeatable; OUT/<problem>/counts/ is "
@@ -39,8 +47,27 @@ void add_report_command(CLI::App& app) {
     run_command("report", [&] {
       require_writable(o->out, "--out");
       for (const auto& c : o->counts) require_readable(c, "--counts");
+      if (o->matrix.empty() == o->package.empty()) throw UsageError("one of --matrix FILE and --package DIR is needed");
       ReportInputs in;
       in.places = o->select.places();
+      if (!o->package.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(o->package, ec)) throw UsageError(o->package + ": no such package folder or .zip");
+        const ck::TempDir scratch("ck-report-package");
+        CheckOptions c;
+        c.package = o->package;
+        c.cache = o->cache;
+        c.jobs = o->jobs > 0 ? o->jobs : default_jobs();
+        c.allow_incomplete = o->allow_incomplete;
+        c.json = scratch.path() / "runs.json";
+        const int status = check_package(c, std::cout, std::cerr);
+        in.matrix = read_matrix_json(c.json);
+        in.jobs = c.jobs;
+        write_report_page(o->out, in);
+        std::cout << o->out << "\n";
+        if (status != 0) throw CheckFailed(status);
+        return;
+      }
       in.matrix = read_matrix_json(o->matrix);
       in.definitions = o->select.definitions(in.places);
       for (const auto& c : o->counts) in.counts.emplace_back(c);

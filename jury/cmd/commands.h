@@ -17,6 +17,7 @@ void add_new_command(CLI::App& app);            // jury new
 void add_report_command(CLI::App& app);         // jury report
 void add_mutate_command(CLI::App& app);         // jury mutate
 void add_keep_command(CLI::App& app);           // jury keep
+void add_upgrade_command(CLI::App& app);        // jury upgrade
 void add_contest_command(CLI::App& app);        // jury contest
 
 }  // namespace jury

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   jury::add_report_command(app);
   jury::add_mutate_command(app);
   jury::add_keep_command(app);
+  jury::add_upgrade_command(app);
   jury::add_contest_command(app);
 
   // The command asked for: the first argument that is not an option (the top level has --help only).

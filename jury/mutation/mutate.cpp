@@ -799,6 +799,10 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       return tests_weakened();
     }
     std::vector<std::string> tried_all;
+    // The budget is the mutant's: the processors that run its line share it.
+    const auto running_sides = std::count_if(mine_sides.begin(), mine_sides.end(), [&](const Side& side) {
+      return !side.coverage.unreached(job.mutant.line);
+    });
     for (const Side& side : mine_sides) {
       if (side.coverage.unreached(job.mutant.line)) continue;
       const auto subject_of = [&](const fs::path& bin) {
@@ -808,7 +812,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         return s;
       };
       TellApartRequest request;
-      request.seconds = o.stress_seconds;
+      request.seconds = o.stress_seconds / static_cast<double>(std::max<std::ptrdiff_t>(1, running_sides));
       request.counts = interactive;
       // The program as given on the same inputs: the counts a mutant's are held against.
       if (interactive) request.baseline = subject_of(*given[job.program].binary);
@@ -847,6 +851,18 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   std::mutex binaries_mutex;
   std::map<std::string, std::shared_future<MutantResult>> by_binary;  // a binary's SHA-256 -> its verdict
 
+  // A mutant's end: its time, and the progress line's counts.
+  const auto counted = [&](MutantResult& r, Clock::time_point t0) {
+    r.seconds = since(t0);
+    Tally now;
+    {
+      std::lock_guard lock(tally_mutex);
+      running.add(r);
+      now = running;
+    }
+    ticker.step(now);
+  };
+
   parallel(jobs_list.size(), jobs, [&](std::size_t i, int) {
     const int cpu = kAnyCpu;
     const auto t0 = Clock::now();
@@ -873,15 +889,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     if (std::all_of(mine_sides.begin(), mine_sides.end(), [&](const Side& s) { return s.coverage.unreached(m.line); })) {
       r.status = MutantStatus::not_covered;
       r.detail = unreached_reason(mine_sides, m.line);
-      r.seconds = since(t0);
-      Tally now;
-      {
-        std::lock_guard lock(tally_mutex);
-        running.add(r);
-        now = running;
-      }
-      ticker.step(now);
-      return;
+      return counted(r, t0);
     }
 
     const Built b = builder.build(prog, text, cpu);
@@ -930,14 +938,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         }
       }
     }
-    r.seconds = since(t0);
-    Tally now;
-    {
-      std::lock_guard lock(tally_mutex);
-      running.add(r);
-      now = running;
-    }
-    ticker.step(now);
+    counted(r, t0);
   });
   ticker.finish();
   run.compiled = compiled;

@@ -22,8 +22,16 @@ std::string secs(double s) { return fmt::format("{:.3f} s", s); }
 }  // namespace
 
 RuleBound case_bound(const Package& p, const Program& s, const Case& c) {
+  const std::vector<const Rule*> rules = rules_for(p, s, c);
+  const auto from_folder = [](const Rule* r) { return r->origin.starts_with("its folder"); };
+  // A use_for_time_limit that submissions.yaml states decides over the folder's own bound; in the
+  // legacy format and the draft only the folders (and a stated use) bound the limit.
+  const bool stated = std::any_of(rules.begin(), rules.end(), [&](const Rule* r) { return !r->use.empty() && !from_folder(r); });
+  const bool folders_only = p.format != Format::v2025_09;
   RuleBound b;
-  for (const Rule* r : rules_for(p, s, c)) {
+  for (const Rule* r : rules) {
+    if (stated && (r->use.empty() || from_folder(r))) continue;
+    if (!stated && folders_only && !from_folder(r)) continue;
     const RuleBound x = bound_of(r->permitted, r->required, r->use);
     b.lower = b.lower || x.lower;
     b.upper = b.upper || x.upper;
@@ -71,13 +79,21 @@ void check_time_limit(const Package& p, Faults& f, std::ostream& out) {
   line += fmt::format("; inferred {}", secs(inferred));
   if (p.time_limit) line += fmt::format(", package {}", secs(*p.time_limit));
   out << line << "\n";
-  if (!b.inferred())
+  if (!p.time_limit && !b.inferred())
     f.add("problem.yaml", fmt::format("no time limit fits: {} from below, {} from above", secs(lower), secs(*b.upper())));
-  if (p.time_limit) {
-    const double steps = *p.time_limit / p.resolution;
-    if (std::abs(steps - std::round(steps)) > 1e-6)
-      f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
-    for (const LimitFault& x : limit_faults(b, *p.time_limit)) f.add("problem.yaml", x.message);
+  if (!p.time_limit) return;
+  // 2025-09 wants a multiple of the resolution; the draft did not.
+  const double steps = *p.time_limit / p.resolution;
+  if (p.format == Format::v2025_09 && std::abs(steps - std::round(steps)) > 1e-6)
+    f.add("problem.yaml", fmt::format("time_limit {} is not a multiple of time_resolution {}", *p.time_limit, p.resolution));
+  for (const LimitFault& x : limit_faults(b, *p.time_limit)) {
+    // A legacy .timelimit is a judging tool's record of its own inference on its own machine, not
+    // the format's: against the bounds measured here it is a note.
+    if (p.time_limit_from == ".timelimit") {
+      f.note(x.message + " (the limit of .timelimit, against the runs here)");
+    } else {
+      f.add("problem.yaml", x.message);
+    }
   }
 }
 
@@ -169,7 +185,8 @@ void compare_matrix(const Package& p, const fs::path& matrix_file, const std::st
     }
     for (std::size_t i = 0; i < p.cases.size(); ++i) {
       const auto it = theirs.find({s.name, p.cases[i].name});
-      if (it == theirs.end()) continue;
+      // A judge error is the output validator's, said once for it: no verdict to compare.
+      if (it == theirs.end() || p.results[k][i].verdict == Verdict::judge_error) continue;
       const std::string ours(verdict_name(*parse_verdict(code(p.results[k][i], tl))));
       if (ours == it->second) {
         ++equal;

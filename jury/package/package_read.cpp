@@ -1,20 +1,85 @@
-// The package check's first step: the package found (a folder, or a .zip unpacked), its
-// problem.yaml read key by key (an unknown key is an error), the statements, file names and text
-// files, the test data with its groups, and the programs (input validators, output validator,
-// submissions by folder).
+// The package check's first step: the package found (a folder, or a .zip unpacked), problem.yaml
+// read by its format (package_format.cpp), the statement folders, file names and text files
+// by the format's rules, the test data (package_data.cpp), and the programs: input
+// validators, output validators (legacy's several, or the one of the draft and 2025-09) and
+// submissions by folder, each file said for what it is (a program, a disabled one, a
+// validation-language file, a text that is no program).
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <fmt/format.h>
-#include <yaml-cpp/yaml.h>
 
 #include "base/files.h"
 #include "package/package.h"
+#include "package/package_build.h"
+#include "package/package_format.h"
 #include "process.h"
 
 namespace jury::package {
 namespace fs = std::filesystem;
+
+// ---- the faults ----
+
+void Faults::add(const std::string& rel, const std::string& what) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back((rel.empty() ? root_ : root_ + "/" + rel) + ": " + what);
+  err_ << faults_.back() << '\n';
+}
+
+void Faults::add_outside(const std::string& file, const std::string& what) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back(file + ": " + what);
+  err_ << faults_.back() << '\n';
+}
+
+void Faults::tool(const std::string& rel, const std::string& what) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back((rel.empty() ? root_ : root_ + "/" + rel) + ": " + what);
+  ++tools_;
+  err_ << faults_.back() << '\n';
+}
+
+void Faults::not_judged(const std::string& kind, const std::string& what) {
+  std::lock_guard lock(mutex_);
+  skipped_[kind].push_back(what);
+}
+
+void Faults::note(const std::string& what) {
+  std::lock_guard lock(mutex_);
+  notes_.push_back(what);
+}
+
+std::size_t Faults::count() const {
+  std::lock_guard lock(mutex_);
+  return faults_.size();
+}
+
+std::vector<std::string> Faults::lines() const {
+  std::lock_guard lock(mutex_);
+  return faults_;
+}
+
+std::size_t Faults::tool_count() const {
+  std::lock_guard lock(mutex_);
+  return tools_;
+}
+
+std::map<std::string, std::vector<std::string>> Faults::skipped() const {
+  std::lock_guard lock(mutex_);
+  return skipped_;
+}
+
+std::vector<std::string> Faults::notes() const {
+  std::lock_guard lock(mutex_);
+  return notes_;
+}
+
+const Group* Package::group(const std::string& n) const {
+  const auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.name == n; });
+  return it == groups.end() ? nullptr : &*it;
+}
 
 namespace {
 
@@ -22,15 +87,13 @@ bool one_of(const std::string& s, std::initializer_list<const char*> set) {
   return std::any_of(set.begin(), set.end(), [&](const char* x) { return s == x; });
 }
 
-bool valid_name(const std::string& n) {
-  if (n.empty() || n.size() > 255) return false;
-  auto ok = [](char c, bool first) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           (!first && (c == '.' || c == '-'));
-  };
-  for (std::size_t i = 0; i < n.size(); ++i)
-    if (!ok(n[i], i == 0)) return false;
-  return true;
+bool legacy(Format f) { return f == Format::legacy || f == Format::legacy_icpc; }
+
+bool valid_name(const std::string& n, Format f) {
+  // legacy-icpc: no '_' first, nor '.', '_' or '-' last.
+  static const std::regex icpc("^[a-zA-Z0-9][a-zA-Z0-9_.-]{0,253}[a-zA-Z0-9]$|^[a-zA-Z0-9]$");
+  static const std::regex other("^[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}$");
+  return std::regex_match(n, f == Format::legacy_icpc ? icpc : other);
 }
 
 // What is wrong with a text file, or nothing.
@@ -54,8 +117,6 @@ bool text_file(const fs::path& p) {
   return one_of(e, {".yaml", ".md", ".tex", ".cpp", ".cc", ".h", ".hpp", ".py", ".interaction", ".ans", ".txt"});
 }
 
-bool cpp_file(const fs::path& p) { return one_of(p.extension().string(), {".cpp", ".cc", ".cxx", ".c++"}); }
-
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -69,15 +130,26 @@ std::string list(const std::set<std::string>& s) {
   return out + "]";
 }
 
+std::vector<fs::path> entries(const fs::path& dir) {
+  std::vector<fs::path> v;
+  if (fs::is_directory(dir))
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (!n.starts_with('.') && !n.starts_with('-')) v.push_back(e.path());
+    }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 class Reader {
  public:
   Reader(const CheckOptions& o, const fs::path& work, Package& p, Faults& f) : o_(o), work_(work), p_(p), f_(f) {}
 
   bool run() {
     if (!locate()) return false;
-    if (!read_problem_yaml()) return false;
+    if (!read_problem_yaml(p_, f_)) return false;
     read_layout();
-    read_data();
+    read_data(p_, f_);
     read_programs();
     return true;
   }
@@ -95,11 +167,7 @@ class Reader {
       }
       std::vector<fs::path> tops;
       for (const auto& e : fs::directory_iterator(into)) tops.push_back(e.path());
-      if (tops.size() == 1 && fs::is_directory(tops[0])) {
-        p_.root = tops[0];
-      } else {
-        p_.root = into;
-      }
+      p_.root = tops.size() == 1 && fs::is_directory(tops[0]) ? tops[0] : into;
       p_.name = p_.root == into ? o_.package.stem().string() : p_.root.filename().string();
     } else if (fs::is_directory(o_.package, ec)) {
       p_.root = fs::weakly_canonical(o_.package);
@@ -115,142 +183,59 @@ class Reader {
     return true;
   }
 
-  bool read_problem_yaml() {
-    const fs::path file = p_.root / "problem.yaml";
-    if (!fs::is_regular_file(file)) {
-      f_.add("problem.yaml", "missing (a package needs it)");
-      return false;
-    }
-    YAML::Node y;
-    try {
-      y = YAML::LoadFile(file.string());
-    } catch (const YAML::Exception& e) {
-      f_.add("problem.yaml:" + std::to_string(e.mark.line + 1), "not YAML: " + e.msg);
-      return false;
-    }
-    if (!y.IsMap()) {
-      f_.add("problem.yaml", "not a map of keys");
-      return false;
-    }
-    auto at = [](const YAML::Node& n) { return "problem.yaml:" + std::to_string(n.Mark().line + 1); };
-    auto unknown = [&](const YAML::Node& map, std::initializer_list<const char*> keys, const std::string& prefix) {
-      for (const auto& kv : map) {
-        const std::string k = kv.first.as<std::string>();
-        if (!one_of(k, keys)) f_.add(at(kv.first), "unknown key '" + prefix + k + "'");
-      }
-    };
-    unknown(y,
-            {"problem_format_version", "name", "uuid", "type", "version", "credits", "source", "license",
-             "rights_owner", "embargo_until", "limits", "keywords", "languages", "allow_file_writing", "constants"},
-            "");
-    for (const char* k : {"problem_format_version", "name", "uuid"})
-      if (!y[k]) f_.add("problem.yaml", std::string("the required key '") + k + "' is missing");
-    if (y["problem_format_version"] && (!y["problem_format_version"].IsScalar() || y["problem_format_version"].as<std::string>() != "2025-09"))
-      f_.add(at(y["problem_format_version"]), "problem_format_version is not \"2025-09\"");
-    if (y["uuid"] && (!y["uuid"].IsScalar() || y["uuid"].as<std::string>().empty())) f_.add(at(y["uuid"]), "uuid is not a string");
-    if (const YAML::Node n = y["name"]) {
-      if (n.IsScalar()) {
-        p_.name_languages.insert("en");
-      } else if (n.IsMap()) {
-        for (const auto& kv : n) p_.name_languages.insert(kv.first.as<std::string>());
-      } else {
-        f_.add(at(n), "name is neither a string nor a map of languages to names");
-      }
-    }
-    if (const YAML::Node t = y["type"]) {
-      std::vector<std::string> types;
-      if (t.IsScalar()) types.push_back(t.as<std::string>());
-      if (t.IsSequence())
-        for (const auto& x : t) types.push_back(x.as<std::string>());
-      for (const std::string& v : types) {
-        if (!one_of(v, {"pass-fail", "scoring", "multi-pass", "interactive", "submit-answer"}))
-          f_.add(at(t), "unknown type '" + v + "'");
-        p_.types.insert(v);
-      }
-      auto both = [&](const char* a, const char* b) { return p_.types.contains(a) && p_.types.contains(b); };
-      if (both("pass-fail", "scoring") || both("submit-answer", "multi-pass") || both("submit-answer", "interactive"))
-        f_.add(at(t), "type combines kinds that exclude each other");
-    }
-    if (p_.types.empty()) p_.types.insert("pass-fail");
-    p_.interactive = p_.types.contains("interactive");
-    if (const YAML::Node l = y["license"]) {
-      const std::string v = l.as<std::string>();
-      if (!one_of(v, {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"}))
-        f_.add(at(l), "unknown license '" + v + "'");
-      if (v == "public domain" && y["rights_owner"]) f_.add(at(y["rights_owner"]), "rights_owner is set for a public domain problem");
-    }
-    if (const YAML::Node c = y["credits"]; c && c.IsMap())
-      unknown(c, {"authors", "contributors", "testers", "packagers", "acknowledgements", "translators"}, "credits.");
-    if (const YAML::Node l = y["limits"]) {
-      if (!l.IsMap()) {
-        f_.add(at(l), "limits is not a map");
-      } else {
-        unknown(l,
-                {"time_multipliers", "time_limit", "time_resolution", "memory", "output", "code", "compilation_time",
-                 "compilation_memory", "validation_time", "validation_memory", "validation_output", "validation_passes"},
-                "limits.");
-        auto number = [&](const YAML::Node& n, const char* key, double& v, double lo) {
-          if (!n) return false;
-          try {
-            v = n.as<double>();
-          } catch (const YAML::Exception&) {
-            f_.add(at(n), std::string(key) + " is not a number");
-            return false;
-          }
-          if (!(v >= lo)) f_.add(at(n), std::string(key) + " is below " + fmt::format("{}", lo));
-          return true;
-        };
-        if (const YAML::Node m = l["time_multipliers"]) {
-          unknown(m, {"ac_to_time_limit", "time_limit_to_tle"}, "limits.time_multipliers.");
-          number(m["ac_to_time_limit"], "ac_to_time_limit", p_.ac_to_time_limit, 1);
-          number(m["time_limit_to_tle"], "time_limit_to_tle", p_.time_limit_to_tle, 1);
-        }
-        double v = 0;
-        if (number(l["time_limit"], "time_limit", v, 0)) p_.time_limit = v;
-        number(l["time_resolution"], "time_resolution", p_.resolution, 0);
-        if (number(l["memory"], "memory", v, 1)) p_.memory_mib = static_cast<long>(v);
-        if (number(l["output"], "output", v, 1)) p_.output_mib = static_cast<long>(v);
-        if (number(l["validation_time"], "validation_time", v, 1)) p_.validation_time = v;
-        if (number(l["validation_memory"], "validation_memory", v, 1)) p_.validation_memory_mib = static_cast<long>(v);
-      }
-    }
-    if (const YAML::Node c = y["constants"]) {
-      if (!c.IsMap()) {
-        f_.add(at(c), "constants is not a map of names to values");
-      } else if (const YAML::Node s = c["stack_mib"]) {
-        try {
-          p_.stack_mib = s.as<long>();
-          if (*p_.stack_mib < 1) throw YAML::Exception(s.Mark(), "below 1");
-        } catch (const YAML::Exception&) {
-          f_.add(at(s), "constants.stack_mib is not a whole number of MiB above 0");
-          p_.stack_mib.reset();
-        }
-      }
-    }
-    return true;
+  // The folder of a kind the format names one way and another format another: the fault names
+  // both, and the folder is read all the same. Returns the folder used ("" when none is there).
+  std::string folder(const char* ours, const char* theirs, const std::string& theirs_formats) {
+    const bool have_ours = fs::exists(p_.root / ours), have_theirs = fs::exists(p_.root / theirs);
+    if (have_theirs)
+      f_.add(theirs, fmt::format("{}/ is the {} name; {} says {}/{}", theirs, theirs_formats, format_name(p_.format), ours,
+                                 have_ours ? "" : ": read as it"));
+    return have_ours ? ours : have_theirs ? theirs : "";
   }
 
   void read_layout() {
-    for (const char* dir : {"statement", "data/secret", "submissions", "input_validators"})
+    std::string statement;
+    if (legacy(p_.format)) {
+      statement = folder("problem_statement", "statement", "2023-07-draft and 2025-09");
+    } else if (p_.format == Format::draft) {
+      statement = fs::exists(p_.root / "statement") ? "statement" : fs::exists(p_.root / "problem_statement") ? "problem_statement" : "";
+    } else {
+      statement = folder("statement", "problem_statement", "legacy and 2023-07-draft");
+    }
+    if (statement.empty())
+      f_.add(legacy(p_.format) ? "problem_statement" : "statement", "missing (a package needs it)");
+    for (const char* dir : {"data/secret", "submissions"})
       if (!fs::is_directory(p_.root / dir)) f_.add(dir, "missing (a package needs it)");
-    // Statements: problem.<lang>.{md,tex,pdf}; their languages must be the name's.
+    if (!fs::is_directory(p_.root / "input_validators") && !fs::is_directory(p_.root / "input_format_validators"))
+      f_.add("input_validators", "missing (a package needs it)");
+    // Statements: problem.<lang>.{md,tex,pdf} (legacy: .tex, .pdf, and problem.tex for English).
     std::set<std::string> langs;
-    if (fs::is_directory(p_.root / "statement"))
-      for (const auto& e : fs::directory_iterator(p_.root / "statement")) {
+    if (!statement.empty())
+      for (const auto& e : fs::directory_iterator(p_.root / statement)) {
         const std::string n = e.path().filename().string();
-        if (!n.starts_with("problem.")) continue;
         const std::string ext = e.path().extension().string();
-        if (!one_of(ext, {".md", ".tex", ".pdf"})) continue;
-        langs.insert(e.path().stem().extension().string().substr(1));
+        if (!n.starts_with("problem.") || !one_of(ext, {".md", ".tex", ".pdf"})) continue;
+        if (ext == ".md" && legacy(p_.format)) {
+          f_.add(p_.rel(e.path()), "a Markdown statement: the legacy format has .tex and .pdf");
+        }
+        const std::string lang = e.path().stem().extension().string();
+        langs.insert(lang.empty() ? "en" : lang.substr(1));
+        if (ext == ".tex" && legacy(p_.format) && slurp(e.path()).find("\\problemname") == std::string::npos)
+          f_.add(p_.rel(e.path()), "no \\problemname (the legacy format requires it)");
       }
-    if (fs::is_directory(p_.root / "statement") && langs.empty())
-      f_.add("statement", "no statement (problem.<language>.md, .tex or .pdf)");
-    if (!langs.empty() && !p_.name_languages.empty() && langs != p_.name_languages)
+    if (!statement.empty() && langs.empty()) f_.add(statement, "no statement (problem.<language>.md, .tex or .pdf)");
+    if (p_.format == Format::v2025_09 && !langs.empty() && !p_.name_languages.empty() && langs != p_.name_languages)
       f_.add("problem.yaml", "the name's languages " + list(p_.name_languages) + " are not the statements' " + list(langs));
-    if (p_.interactive && !fs::exists(p_.root / "output_validator"))
-      f_.add("output_validator", "missing (an interactive problem needs it)");
-    if (fs::exists(p_.root / "output_validators"))
-      f_.add("output_validators", "the folder is named output_validator (one validator)");
+    // What the check does not run: a static validator, visualizers.
+    if (!legacy(p_.format) && fs::exists(p_.root / "static_validator"))
+      f_.not_judged("format feature not supported", "static_validator/: the static validation of submissions is not run");
+    for (const char* v : {"input_visualizer", "output_visualizer"})
+      if (fs::exists(p_.root / v)) f_.note(std::string(v) + "/: a visualizer, not part of judging: not run");
+    // The folders other versions have.
+    if (!legacy(p_.format) && fs::exists(p_.root / "graders"))
+      f_.add("graders", "graders/ is a legacy folder; " + std::string(format_name(p_.format)) + " aggregates scores itself");
+    if (legacy(p_.format) && fs::exists(p_.root / "graders"))
+      f_.not_judged("format feature not supported", "graders/: a custom grader (the default grader's sum and min are judged)");
     // Names and text files everywhere (names starting with '.' or '-' are not part of a package).
     for (auto it = fs::recursive_directory_iterator(p_.root); it != fs::recursive_directory_iterator(); ++it) {
       const std::string n = it->path().filename().string();
@@ -259,163 +244,100 @@ class Reader {
         continue;
       }
       const std::string r = p_.rel(it->path());
-      if (!valid_name(n)) f_.add(r, "the file name does not match [a-zA-Z0-9_][a-zA-Z0-9_.-]*");
+      if (!valid_name(n, p_.format))
+        f_.add(r, p_.format == Format::legacy_icpc ? "the file name does not match legacy-icpc's [a-zA-Z0-9][a-zA-Z0-9_.-]*[a-zA-Z0-9]"
+                                                    : "the file name does not match [a-zA-Z0-9_][a-zA-Z0-9_.-]*");
       if (it->is_regular_file() && text_file(it->path()) && !r.starts_with("data/invalid_input/")) {
-        if (const std::string f = text_fault(slurp(it->path())); !f.empty()) f_.add(r, "the text file " + f);
-      }
-      if (it->is_regular_file() && r.ends_with(".yaml") && it->path().filename() == "testdata.yaml")
-        f_.add(r, "the old name of test_group.yaml");
-    }
-  }
-
-  void read_group_yaml(const fs::path& file, const std::string& group) {
-    YAML::Node y;
-    try {
-      y = YAML::LoadFile(file.string());
-    } catch (const YAML::Exception& e) {
-      f_.add(p_.rel(file) + ":" + std::to_string(e.mark.line + 1), "not YAML: " + e.msg);
-      return;
-    }
-    if (y.IsNull()) return;
-    if (!y.IsMap()) {
-      f_.add(p_.rel(file), "not a map of keys");
-      return;
-    }
-    for (const auto& kv : y) {
-      const std::string k = kv.first.as<std::string>();
-      const std::string where = p_.rel(file) + ":" + std::to_string(kv.first.Mark().line + 1);
-      if (!one_of(k, {"args", "input_validator_args", "p_.output_validatorargs", "input_visualizer_args",
-                      "output_visualizer_args", "static_validator_args", "full_feedback", "max_score",
-                      "score_aggregation", "require_pass", "static_validation_score"})) {
-        f_.add(where, "unknown key '" + k + "'");
-        continue;
-      }
-      if (k.ends_with("_args") || k == "args") {
-        if (kv.second.IsScalar()) {
-          f_.add(where, k + " is a string; it must be a list of strings");
-        } else if (k == "input_validator_args" && kv.second.IsSequence()) {
-          p_.validator_args[group][""] = kv.second.as<std::vector<std::string>>();
-        } else if (k == "input_validator_args" && kv.second.IsMap()) {
-          for (const auto& v : kv.second)
-            p_.validator_args[group][v.first.as<std::string>()] = v.second.as<std::vector<std::string>>();
-        }
+        if (const std::string t = text_fault(slurp(it->path())); !t.empty()) f_.add(r, "the text file " + t);
       }
     }
   }
 
-  void add_cases(const fs::path& dir, const std::string& prefix, const std::string& group, bool answers,
-                 std::vector<Case>& into) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      const std::string n = e.path().filename().string();
-      if (n.starts_with('.') || n.starts_with('-')) continue;
-      if (e.is_directory()) {
-        // The groups of data/secret are read on their own.
-        if (!n.ends_with(".files") && !(prefix == "secret/" && group.empty())) f_.add(p_.rel(e.path()), group == "sample" ? "sample/ holds no groups" : "groups do not nest");
-        continue;
-      }
-      if (n.ends_with(".in")) files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& in : files) {
-      const std::string stem = in.filename().string().substr(0, in.filename().string().size() - 3);
-      Case c{prefix + stem, group, in, in.parent_path() / (stem + ".ans")};
-      if (answers && !fs::exists(c.ans)) f_.add(p_.rel(c.ans), "missing (every test case needs its answer)");
-      const fs::path interaction = in.parent_path() / (stem + ".interaction");
-      if (fs::exists(interaction)) {
-        if (!p_.interactive) f_.add(p_.rel(interaction), "an interaction file in a problem that is not interactive");
-        for (const char* ext : {".in.download", ".ans.download"})
-          if (!fs::exists(in.parent_path() / (stem + ext)))
-            f_.add(p_.rel(in.parent_path() / (stem + ext)), "missing (an .interaction needs it)");
-      }
-      into.push_back(std::move(c));
-    }
-  }
-
-  void read_data() {
-    const fs::path data = p_.root / "data";
-    if (fs::is_directory(data / "sample")) {
-      if (fs::exists(data / "sample" / "test_group.yaml")) read_group_yaml(data / "sample" / "test_group.yaml", "sample");
-      add_cases(data / "sample", "sample/", "sample", true, p_.cases);
-    }
-    if (fs::is_directory(data / "secret")) {
-      if (fs::exists(data / "secret" / "test_group.yaml")) read_group_yaml(data / "secret" / "test_group.yaml", "");
-      std::vector<fs::path> groups;
-      bool loose = false;
-      for (const auto& e : fs::directory_iterator(data / "secret")) {
-        const std::string n = e.path().filename().string();
-        if (n.starts_with('.') || n.starts_with('-')) continue;
-        if (e.is_directory() && !n.ends_with(".files")) groups.push_back(e.path());
-        if (e.is_regular_file() && n.ends_with(".in")) loose = true;
-      }
-      std::sort(groups.begin(), groups.end());
-      if (!groups.empty() && loose) f_.add("data/secret", "holds both test groups and loose test cases");
-      add_cases(data / "secret", "secret/", "", true, p_.cases);
-      for (const fs::path& g : groups) {
-        const std::string name = g.filename().string();
-        if (!fs::exists(g / "test_group.yaml")) {
-          f_.add(p_.rel(g), "a folder in data/secret without test_group.yaml");
-          continue;
-        }
-        read_group_yaml(g / "test_group.yaml", name);
-        add_cases(g, "secret/" + name + "/", name, true, p_.cases);
-      }
-    }
-    if (fs::is_directory(data / "invalid_input")) add_cases(data / "invalid_input", "invalid_input/", "invalid_input", false, p_.invalid);
-    std::sort(p_.cases.begin(), p_.cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
-    if (fs::is_directory(data / "secret") &&
-        std::none_of(p_.cases.begin(), p_.cases.end(), [](const Case& c) { return c.name.starts_with("secret/"); }))
-      f_.add("data/secret", "holds no test case");
-  }
-
-  void add_program(const fs::path& entry, const std::string& folder, std::vector<Program>& into) {
+  // One entry of a program folder: a program (kept), or what else it is (said, not kept).
+  void add_program(const fs::path& entry, const std::string& folder, ProgramKind kind, std::vector<Program>& into) {
     Program p;
     p.entry = entry;
     p.rel = p_.rel(entry);
     p.folder = folder;
     p.name = fs::is_directory(entry) ? entry.filename().string() : entry.stem().string();
-    if (fs::is_directory(entry)) {
-      if (fs::exists(entry / "build") || fs::exists(entry / "run")) {
-        f_.add(p.rel, "build and run scripts are not judged here (only C++ sources)");
+    if (kind == ProgramKind::submission && legacy(p_.format)) p.language = legacy_python(entry);
+    const EntryKind what = classify(entry, kind, p_.format);
+    switch (what.kind) {
+      case EntryKind::Kind::program:
+        into.push_back(std::move(p));
         return;
-      }
-      bool any = false;
-      for (const auto& e : fs::directory_iterator(entry)) any = any || cpp_file(e.path());
-      if (!any) {
-        f_.add(p.rel, "no C++ source in the folder (Python and other languages are not judged here)");
+      case EntryKind::Kind::fault:
+        f_.add(p.rel, what.says);
         return;
-      }
-    } else if (!cpp_file(entry)) {
-      f_.add(p.rel, "not a C++ source (Python and other languages are not judged here)");
-      return;
+      case EntryKind::Kind::note:
+        f_.note(p.rel + ": " + what.says);
+        return;
+      case EntryKind::Kind::not_judged:
+        f_.not_judged(what.not_judged_kind, p.rel + ": " + what.says);
+        return;
     }
-    into.push_back(std::move(p));
+  }
+
+  // Legacy: a .py file's shebang names Python 2 or 3.
+  static std::string legacy_python(const fs::path& entry) {
+    if (fs::is_directory(entry) || entry.extension() != ".py") return {};
+    std::ifstream in(entry);
+    std::string first;
+    std::getline(in, first);
+    static const std::regex py2("^#!.*python2"), py3("^#!.*python3");
+    if (std::regex_search(first, py2)) return "python2";
+    if (std::regex_search(first, py3)) return "python3";
+    return {};
   }
 
   void read_programs() {
-    auto entries = [](const fs::path& dir) {
-      std::vector<fs::path> v;
-      if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir)) {
-          const std::string n = e.path().filename().string();
-          if (!n.starts_with('.') && !n.starts_with('-')) v.push_back(e.path());
+    // Input validators: input_validators/, and legacy's deprecated input_format_validators/.
+    for (const char* dir : {"input_validators", "input_format_validators"}) {
+      if (!fs::is_directory(p_.root / dir)) continue;
+      if (std::string(dir) == "input_format_validators") {
+        if (legacy(p_.format)) {
+          f_.note("input_format_validators/: the legacy format's deprecated name of input_validators/");
+        } else {
+          f_.add(dir, fmt::format("input_format_validators/ is the legacy name; {} says input_validators/: read as it",
+                                  format_name(p_.format)));
         }
-      std::sort(v.begin(), v.end());
-      return v;
-    };
-    for (const fs::path& e : entries(p_.root / "input_validators")) add_program(e, "", p_.validators);
-    if (fs::is_directory(p_.root / "input_validators") && p_.validators.empty())
-      f_.add("input_validators", "holds no validator");
-    if (fs::exists(p_.root / "output_validator")) {
-      std::vector<Program> ov;
-      add_program(p_.root / "output_validator", "", ov);
-      if (!ov.empty()) p_.output_validator = std::move(ov.front());
+      }
+      for (const fs::path& e : entries(p_.root / dir)) add_program(e, "", ProgramKind::input_validator, p_.validators);
     }
+    if (p_.validators.empty() && (fs::is_directory(p_.root / "input_validators") || fs::is_directory(p_.root / "input_format_validators")))
+      f_.add("input_validators", "holds no validator");
+    // Output validators: legacy's output_validators/ holds several (all must accept); the others' output_validator/ is one.
+    const bool several = legacy(p_.format);
+    const std::string dir = several ? folder("output_validators", "output_validator", "2023-07-draft and 2025-09")
+                                    : folder("output_validator", "output_validators", "legacy");
+    if (!dir.empty()) {
+      const bool is_several_folder = dir == "output_validators";
+      if (is_several_folder) {
+        for (const fs::path& e : entries(p_.root / dir)) add_program(e, "", ProgramKind::output_validator, p_.output_validators);
+      } else {
+        add_program(p_.root / dir, "", ProgramKind::output_validator, p_.output_validators);
+      }
+      if (!several && p_.output_validators.size() > 1)
+        f_.add(dir, fmt::format("{} output validators: {} has one", p_.output_validators.size(), format_name(p_.format)));
+    }
+    // Legacy judges by its output validators only under validation: custom; the others whenever
+    // there is one.
+    if (!legacy(p_.format) && !p_.output_validators.empty()) p_.custom_output = true;
+    if (legacy(p_.format) && !p_.custom_output && !p_.output_validators.empty())
+      f_.add("problem.yaml", "validation is default, yet output_validators/ holds a validator: the legacy format judges by "
+                             "the default validator then (validation: custom uses it)");
+    if (legacy(p_.format) && !p_.custom_output) p_.output_validators.clear();
+    if (p_.custom_output && p_.output_validators.empty() && dir.empty())
+      f_.add(several ? "output_validators" : "output_validator",
+             p_.interactive ? "missing (an interactive problem needs it)" : "missing (validation: custom needs it)");
+    if (p_.interactive && p_.output_validators.size() > 1)
+      f_.add("output_validators", "an interactive problem has one interactor, not several");
     for (const fs::path& d : entries(p_.root / "submissions")) {
       if (!fs::is_directory(d)) continue;
-      for (const fs::path& e : entries(d)) add_program(e, d.filename().string(), p_.submissions);
+      for (const fs::path& e : entries(d)) add_program(e, d.filename().string(), ProgramKind::submission, p_.submissions);
     }
-    if (std::none_of(p_.submissions.begin(), p_.submissions.end(), [](const Program& p) { return p.folder == "accepted"; }))
+    const auto accepted = [](const Program& s) { return s.folder == "accepted"; };
+    if (std::none_of(p_.submissions.begin(), p_.submissions.end(), accepted))
       f_.add("submissions/accepted", "no accepted submission (a package needs one)");
   }
 

@@ -8,6 +8,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "package/package.h"
+#include "package/package_format.h"
 
 namespace jury {
 namespace fs = std::filesystem;
@@ -102,8 +103,9 @@ bool one_of(const std::string& s, std::initializer_list<const char*> set) {
   return std::any_of(set.begin(), set.end(), [&](const char* x) { return s == x; });
 }
 
-// The rule keys of one map: true when it sets a verdict or time-limit rule.
-bool rule_keys(const YAML::Node& map, Rule& r, bool top, Faults& f) {
+// The rule keys of one map: true when it sets a verdict, time-limit, score or message rule. A
+// top-level map's `language` and `entrypoint` go to the submission.
+bool rule_keys(const YAML::Node& map, Rule& r, bool top, Program* s, Faults& f) {
   bool any = false;
   for (const auto& kv : map) {
     const std::string k = kv.first.as<std::string>();
@@ -118,9 +120,24 @@ bool rule_keys(const YAML::Node& map, Rule& r, bool top, Faults& f) {
       r.use = kv.second.as<std::string>();
       if (!one_of(r.use, {"false", "lower", "upper"})) f.add(where, "use_for_time_limit is false, lower or upper");
       any = true;
-    } else if (one_of(k, {"score", "message"}) || (top && one_of(k, {"language", "entrypoint", "authors", "model_solution"}))) {
-      if (k == "language" && kv.second.as<std::string>() != "cpp" && kv.second.as<std::string>() != "c++")
-        f.add(where, "language '" + kv.second.as<std::string>() + "' is not judged here (only C++)");
+    } else if (k == "score") {
+      try {
+        if (kv.second.IsSequence() && kv.second.size() == 2) {
+          r.score = std::pair{kv.second[0].as<double>(), kv.second[1].as<double>()};
+        } else {
+          const double v = kv.second.as<double>();
+          r.score = std::pair{v, v};
+        }
+        any = true;
+      } catch (const YAML::Exception&) {
+        f.add(where, "score is a number or [lo, hi]");
+      }
+    } else if (k == "message") {
+      r.message = kv.second.IsScalar() ? kv.second.as<std::string>() : "";
+      any = true;
+    } else if (top && one_of(k, {"language", "entrypoint", "authors", "model_solution"})) {
+      if (s && k == "language") s->language = kv.second.as<std::string>();
+      if (s && k == "entrypoint") s->entrypoint = kv.second.as<std::string>();
     } else if (!top || !(k.starts_with("sample") || k.starts_with("secret"))) {
       f.add(where, "unknown key '" + k + "'");
     }
@@ -137,10 +154,53 @@ std::vector<const Rule*> rules_for(const Package& p, const Program& s, const Cas
   return out;
 }
 
+std::optional<Rule> format_folder_rule(Format format, const std::string& folder) {
+  using V = Verdict;
+  Rule r;
+  r.origin = "its folder " + folder + "/";
+  if (format == Format::v2025_09 || folder == "rejected" || folder == "brute_force") {
+    const FolderRule* d = folder_rule(folder);
+    if (!d || format == Format::legacy || format == Format::legacy_icpc) return std::nullopt;
+    r.permitted = d->permitted;
+    if (!d->required.empty()) r.required = d->required;
+    if (format == Format::draft) r.use = "false";  // the draft bounds the limit by accepted/ and time_limit_exceeded/ alone
+    return r;
+  }
+  // Legacy and the draft: accepted, wrong_answer (accepted elsewhere), time_limit_exceeded (may
+  // also be wrong), run_time_error (anything else too), partially_accepted (scoring: every case
+  // accepted, the score below the most); the limit is bounded by accepted/ from below and by
+  // time_limit_exceeded/ from above, by nothing else.
+  if (folder == "accepted") {
+    r.permitted = VerdictSet{V::accepted};
+    r.use = "lower";
+  } else if (folder == "wrong_answer") {
+    r.permitted = VerdictSet{V::accepted, V::wrong_answer};
+    r.required = VerdictSet{V::wrong_answer};
+    r.use = "false";
+  } else if (folder == "time_limit_exceeded") {
+    r.permitted = VerdictSet{V::accepted, V::wrong_answer, V::time_limit_exceeded};
+    r.required = VerdictSet{V::time_limit_exceeded};
+    r.use = "upper";
+  } else if (folder == "run_time_error") {
+    r.permitted = VerdictSet{V::accepted, V::wrong_answer, V::time_limit_exceeded, V::run_time_error};
+    r.required = VerdictSet{V::run_time_error};
+    r.use = "false";
+  } else if (folder == "partially_accepted" && format != Format::legacy_icpc) {
+    r.permitted = VerdictSet{V::accepted};
+    r.use = "false";
+  } else {
+    return std::nullopt;
+  }
+  return r;
+}
+
 void read_rules(Package& p, Faults& f) {
   const fs::path file = p.root / kRulesFile;
+  const bool legacy = p.format == Format::legacy || p.format == Format::legacy_icpc;
   YAML::Node y;
-  if (fs::exists(file)) {
+  if (fs::exists(file) && legacy) {
+    f.add(kRulesFile, "a 2023-07-draft and 2025-09 file: the legacy format judges by the folders alone (not read)");
+  } else if (fs::exists(file)) {
     try {
       y = YAML::LoadFile(file.string());
     } catch (const YAML::Exception& e) {
@@ -151,7 +211,9 @@ void read_rules(Package& p, Faults& f) {
       y = YAML::Node();
     }
   }
+  std::set<std::string> folders;
   for (Program& s : p.submissions) {
+    folders.insert(s.folder);
     const std::string path = s.folder + "/" + s.entry.filename().string();
     std::vector<Rule> rules;
     bool replaced = false, matched = false;
@@ -167,7 +229,7 @@ void read_rules(Package& p, Faults& f) {
         }
         Rule top;
         top.origin = at(kv.first);
-        if (rule_keys(kv.second, top, true, f)) rules.push_back(top);
+        if (rule_keys(kv.second, top, true, &s, f)) rules.push_back(top);
         for (const auto& t : kv.second) {
           const std::string k = t.first.as<std::string>();
           if (!(k.starts_with("sample") || k.starts_with("secret"))) continue;
@@ -178,29 +240,28 @@ void read_rules(Package& p, Faults& f) {
             f.add(r.origin, "the rules of '" + k + "' are not a map");
             continue;
           }
-          if (rule_keys(t.second, r, false, f)) rules.push_back(r);
+          if (rule_keys(t.second, r, false, nullptr, f)) rules.push_back(r);
           if (std::none_of(p.cases.begin(), p.cases.end(), [&](const Case& c) { return glob_matches(k, c.name); }))
-            p.notes.push_back(r.origin + ": " + k + " matches no test case");
+            f.note(r.origin + ": " + k + " matches no test case");
         }
       }
-    const FolderRule* d = folder_rule(s.folder);
-    if (d && !replaced) {
-      Rule r;
-      r.permitted = d->permitted;
-      if (!d->required.empty()) r.required = d->required;
-      r.origin = "its folder " + s.folder + "/";
-      rules.insert(rules.begin(), r);
-    }
-    if (!d && !matched) f.add(s.rel, "the folder " + s.folder + "/ has no rules of its own and submissions.yaml gives none");
+    const std::optional<Rule> d = format_folder_rule(p.format, s.folder);
+    if (d && !replaced) rules.insert(rules.begin(), *d);
+    if (!d && !matched)
+      f.add(s.rel, fmt::format("the folder {}/ has no rules of its own in {}{}", s.folder, format_name(p.format),
+                               legacy ? "" : " and submissions.yaml gives none"));
     p.rules[s.rel] = std::move(rules);
   }
+  if (folders.contains("partially_accepted") && !p.scoring && (legacy || p.format == Format::draft))
+    f.add("submissions/partially_accepted", "partially accepted submissions belong to a scoring problem");
 }
 
 void check_rules(const Package& p, Faults& f, std::ostream& out) {
   if (p.judged.empty()) return;
   const double tl = effective_limit(p);
-  out << fmt::format("judged: {} submissions on {} tests, time limit {} (CPU), memory {} MiB, stack {} MiB\n",
-                     p.judged.size(), p.cases.size(), seconds_text(tl), p.memory_mib, p.policy().stack_mib);
+  out << fmt::format("judged: {} submissions on {} tests, time limit {} (CPU, {}), memory {} MiB, stack {} MiB\n",
+                     p.judged.size(), p.cases.size(), seconds_text(tl), p.time_limit ? "from " + p.time_limit_from : "inferred",
+                     p.memory_mib, p.policy().stack_mib);
   std::size_t width = 0;
   for (const Program* s : p.judged) width = std::max(width, s->rel.size());
   const auto set_of = [](const std::string& c) { return *parse_verdict(c); };
@@ -213,7 +274,8 @@ void check_rules(const Package& p, Faults& f, std::ostream& out) {
       const Run& r = p.results[k][i];
       counts[code(r, tl)]++;
       slowest = std::max(slowest, r.cpu_seconds);
-      if (r.verdict == Verdict::judge_error) f.add(s.rel, "judge error on " + p.cases[i].name + ": " + r.detail);
+      // A judge error is the output validator's failure, said once for it (package_check.cpp),
+      // and no verdict of the submission's.
     }
     for (const Rule& rule : p.rules.at(s.rel)) {
       std::vector<std::size_t> in;
@@ -244,6 +306,10 @@ void check_rules(const Package& p, Faults& f, std::ostream& out) {
         for (const auto& [v, n] : got) seen += (seen.empty() ? "" : ", ") + fmt::format("{} {}", v, n);
         f.add(s.rel, fmt::format("no test{} is {} as {} requires (got {})", scope, rule.required->codes(), rule.origin, seen));
       }
+      if (!rule.message.empty() && std::none_of(in.begin(), in.end(), [&](std::size_t i) {
+            return p.results[k][i].message.find(rule.message) != std::string::npos;
+          }))
+        f.add(s.rel, fmt::format("no judge message{} holds \"{}\" as {} requires", scope, rule.message, rule.origin));
     }
     std::string tally;
     for (const char* v : {"AC", "WA", "TLE", "RTE", "JE"})

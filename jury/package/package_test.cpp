@@ -17,41 +17,13 @@
 #include "statement/statement.h"
 #include "statement/statement_pdf.h"
 #include "judging/judging.h"
+#include "package/package_testing.h"
 #include "testing.h"
 
 namespace fs = std::filesystem;
+using namespace jury::package_testing;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-// A fresh folder of this test under the build tree.
-fs::path scratch(const std::string& name) {
-  const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "package_test" / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-fs::path compile_cache() { return fs::path(CK_BIN_DIR).parent_path() / "package_test" / "compile-cache"; }
-
-ck::RunResult jury(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{ck::testing::bin("jury")};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ck::RunOptions o;
-  o.timeout = std::chrono::seconds(900);
-  return ck::run(argv, "", o);
-}
 
 // ---- bundling ----
 
@@ -241,16 +213,16 @@ Exported export_problem(const std::string& tag, const std::string& id, std::size
   std::vector<std::string> args{"export", "--definition", x.definition.string(), "--data", (x.dir / "data").string(),
                                 "--out", (x.dir / "packages").string()};
   // The reduced test set gets its own pinned hashes, beside its definition.
-  const auto pin = jury({"data", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--pin"});
+  const auto pin = run_jury({"data", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--pin"});
   EXPECT_EQ(pin.status.code, 0) << pin.out << pin.err;
   if (with_matrix) {
     x.matrix = x.dir / "matrix.json";
-    const auto m = jury({"matrix", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--json",
+    const auto m = run_jury({"matrix", "--definition", x.definition.string(), "--out", (x.dir / "data").string(), "--json",
                          x.matrix.string(), "--quick"});
     EXPECT_EQ(m.status.code, 0) << m.out << m.err;
   }
   if (zip) args.push_back("--zip");
-  const auto r = jury(args);
+  const auto r = run_jury(args);
   EXPECT_EQ(r.status.code, 0) << r.out << r.err;
   x.package = x.dir / "packages" / x.package_name;
   return x;
@@ -291,13 +263,13 @@ fs::path hand_made_package(const fs::path& dir) {
 TEST(CheckPackage, HandMadePackagePassesAndItsFaultsAreFound) {
   const fs::path d = scratch("hand_made");
   const fs::path p = hand_made_package(d);
-  const auto ok = jury({"check-package", p.string(), "--cache", compile_cache().string()});
+  const auto ok = run_jury({"check-package", p.string(), "--cache", compile_cache().string()});
   EXPECT_EQ(ok.status.code, 0) << ok.out << ok.err;
   EXPECT_NE(ok.out.find("submissions/wrong_answer/diff.cpp"), std::string::npos) << ok.out;
   EXPECT_NE(ok.out.find("AC 1   WA 2"), std::string::npos) << ok.out;
   // The same rule the other way: 0 - 0 is right, so requiring a wrong answer there fails.
   spit(p / "submissions/submissions.yaml", "wrong_answer/diff.cpp:\n  secret/small/01-zero:\n    required: [WA]\n");
-  const auto bad = jury({"check-package", p.string(), "--cache", compile_cache().string()});
+  const auto bad = run_jury({"check-package", p.string(), "--cache", compile_cache().string()});
   EXPECT_EQ(bad.status.code, 1) << bad.out << bad.err;
   EXPECT_NE(bad.err.find("sums/submissions/wrong_answer/diff.cpp: no test on secret/small/01-zero is [WA] as "
                          "submissions/submissions.yaml:2 requires (got AC 1)"),
@@ -397,7 +369,7 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
   for (const auto& e : fs::directory_iterator(x.dir / "packages"))
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
 
-  const auto r = jury({"check-package", x.package.string(), "--matrix", x.matrix.string(), "--cache", compile_cache().string()});
+  const auto r = run_jury({"check-package", x.package.string(), "--matrix", x.matrix.string(), "--cache", compile_cache().string()});
   EXPECT_EQ(r.status.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("check passed"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" 0 differ"), std::string::npos) << r.out;
@@ -434,7 +406,7 @@ TEST_P(ExportedProblem, PackageJudgedAsTheMatrixJudgesIt) {
   if (id == std::string("passes")) {  // the archive judges the same
     const fs::path zip = x.dir / "packages" / (x.package_name + ".zip");
     ASSERT_TRUE(fs::exists(zip));
-    const auto z = jury({"check-package", zip.string(), "--cache", compile_cache().string()});
+    const auto z = run_jury({"check-package", zip.string(), "--cache", compile_cache().string()});
     EXPECT_EQ(z.status.code, 0) << z.out << z.err;
   }
 }
@@ -450,25 +422,6 @@ struct Broken {
   const char* line;  // a pattern one stderr line must hold, '*' standing for any text
 };
 
-// Whether `text` is `pattern` with each '*' replaced by some text.
-bool glob_match(std::string_view text, std::string_view pattern) {
-  const std::size_t star = pattern.find('*');
-  if (star == std::string_view::npos) return text == pattern;
-  if (!text.starts_with(pattern.substr(0, star))) return false;
-  text.remove_prefix(star);
-  pattern.remove_prefix(star + 1);
-  for (std::size_t skip = 0; skip <= text.size(); ++skip)
-    if (glob_match(text.substr(skip), pattern)) return true;
-  return false;
-}
-
-void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
-  std::string t = slurp(file);
-  const auto at = t.find(from);
-  ASSERT_NE(at, std::string::npos) << from << " in " << file;
-  t.replace(at, from.size(), to);
-  spit(file, t);
-}
 
 fs::path validator_source(const fs::path& pkg) {
   for (const auto& e : fs::directory_iterator(pkg / "input_validators"))
@@ -482,14 +435,16 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
   const Exported x = export_problem("broken", "passes", 1, false, false);
   ASSERT_TRUE(fs::is_directory(x.package));
   {  // the intact package passes, or the faults below prove nothing
-    const auto r = jury({"check-package", x.package.string(), "--cache", compile_cache().string()});
+    const auto r = run_jury({"check-package", x.package.string(), "--cache", compile_cache().string()});
     ASSERT_EQ(r.status.code, 0) << r.out << r.err;
   }
   const std::vector<Broken> cases{
       {"a required key removed", [](const fs::path& p) { replace_in(p / "problem.yaml", "uuid:", "# uuid:"); },
        R"(passes/problem.yaml: the required key 'uuid' is missing)"},
-      {"an unknown key", [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:", "author: someone\nlimits:"); },
-       R"(passes/problem.yaml:*: unknown key 'author')"},
+      {"an unknown key", [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:", "authorz: someone\nlimits:"); },
+       R"(passes/problem.yaml:*: unknown key 'authorz')"},
+      {"a key of the older formats", [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:", "author: someone\nlimits:"); },
+       R"(passes/problem.yaml:*: 'author' is a key of legacy and 2023-07-draft, not of 2025-09 (2025-09 says credits.authors))"},
       {"an unknown limit", [](const fs::path& p) { replace_in(p / "problem.yaml", "  memory:", "  stack: 64\n  memory:"); },
        R"(passes/problem.yaml:*: unknown key 'limits.stack')"},
       {"a missing folder", [](const fs::path& p) { fs::remove_all(p / "input_validators"); },
@@ -520,7 +475,7 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
        R"(passes/data/invalid_input/*-*.in: an invalid input that every input validator accepts (exit 42))"},
       {"a validator that exits with another code",
        [](const fs::path& p) { replace_in(validator_source(p), "int main(", "int main() { return 0; }\nint old_main("); },
-       R"(passes/input_validators/passes_validator: exit status 0 on data/* (a validator exits with 42 or 43))"},
+       R"(passes/data/*: rejected by input_validators/passes_validator (exit status 0*)"},
       {"a submission that needs a compiler flag",
        [](const fs::path& p) {
          spit(p / "submissions/accepted/vector_sum.cpp",
@@ -549,7 +504,7 @@ TEST(BrokenPackage, EachFaultIsOneLineNamingTheFile) {
     fs::create_directories(copy.parent_path());
     fs::copy(x.package, copy, fs::copy_options::recursive);
     b.breaks(copy);
-    const auto r = jury({"check-package", copy.string(), "--cache", compile_cache().string()});
+    const auto r = run_jury({"check-package", copy.string(), "--cache", compile_cache().string()});
     EXPECT_EQ(r.status.code, 1) << r.out << r.err;
     const std::string line = std::string("*") + b.line + "*";
     bool found = false;

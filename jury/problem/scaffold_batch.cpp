@@ -223,6 +223,8 @@ ck_problem_tool(@name@_gen @name@_gen.cpp @name@)
 
 }  // namespace
 
+std::string_view multi_test_validator() { return kValidator; }
+
 std::vector<SkeletonFile> batch_skeleton() {
   return {
       {"problem.yaml", kDefinition},

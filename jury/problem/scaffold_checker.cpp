@@ -88,37 +88,6 @@ stress:
   - random seed=0 t=5 n_max=6 a_max=4
 )~";
 
-constexpr const char* kValidator = R"~(// @name@_validator: the strict validator of a @name@ test file.
-//
-//   @name@_validator [--coverage] < case.in
-//
-// t on its line, then per test n on its line and the n integers on the next, single spaces, a
-// line feed after every line, nothing after the last test. Exit 42: valid; 43: invalid, with one
-// line on stderr naming the test, the token and the rule. The limits come from @name@_limits.h,
-// which the build makes from problem.yaml.
-#include <string>
-
-#include "@name@_limits.h"
-#include "validate.h"
-
-int main(int argc, char** argv) {
-  constexpr validate::TestCounts counts{limits::t_min,  limits::t_max,     limits::n_min,
-                                        limits::n_max,  limits::sum_n_min, limits::sum_n_max};
-  const auto test = [](validate::Reader& in, validate::Coverage& cov, long long n) {
-    bool low = false, high = false;
-    for (long long i = 1; i <= n; ++i) {
-      if (i > 1) in.space();
-      const long long a = in.integer("a_" + std::to_string(i), limits::a_min, limits::a_max, "a_min", "a_max");
-      low = low || a == limits::a_min;
-      high = high || a == limits::a_max;
-    }
-    in.eol();
-    cov.see("a", low, high);
-  };
-  return validate::multi_test(argc, argv, counts, "a", test);
-}
-)~";
-
 constexpr const char* kGenerator = R"~(// @name@_gen: the generators of the @name@ tests, one executable.
 //
 //   @name@_gen GENERATOR seed=S [key=value ...] > case.in
@@ -321,7 +290,7 @@ ck_problem_tool(@name@_checker @name@_checker.cpp @name@)
 std::vector<SkeletonFile> checker_skeleton() {
   return {
       {"problem.yaml", kDefinition},
-      {"@name@_validator.cpp", kValidator},
+      {"@name@_validator.cpp", multi_test_validator()},  // the batch kind's: the same file layout
       {"@name@_gen.cpp", kGenerator},
       {"@name@_checker.cpp", kChecker},
       {"submissions/@name@_sort.cpp", kReference},

@@ -16,6 +16,8 @@ struct SkeletonFile {
 };
 
 std::vector<SkeletonFile> batch_skeleton();
+// The batch kind's validator of t tests, each n and its n values: the checker kind's file too.
+std::string_view multi_test_validator();
 std::vector<SkeletonFile> checker_skeleton();
 std::vector<SkeletonFile> interactive_skeleton();
 

@@ -276,9 +276,8 @@ TEST_F(Scaffold, AnInteractiveProblemTalksWithItsInteractor) {
 // One question too many where the bisection needs all 30 (n = 10^9, x = 1): the interactor
 // rejects it and closes the program's input, and the program exits 1 on the end of its input.
 // The interactor's rejection came first: wrong answer every time, in the matrix and in the
-// package check. Disabled until the judging core decides a dialogue by what happened first
-// (today the verdict depends on which exit its loop sees first: now and then run-time error).
-TEST_F(Scaffold, DISABLED_ARejectedProgramThatExitsOneIsWrongAnswerEveryTime) {
+// package check.
+TEST_F(Scaffold, ARejectedProgramThatExitsOneIsWrongAnswerEveryTime) {
   NewProblem p("demo_reject", "interactive", {"validator", "gen", "interactor"});
   p.add_program("demo_reject_one_more", R"(// The bisection, then one question more before the answer.
 #include <cstdio>

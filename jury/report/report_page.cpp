@@ -202,6 +202,7 @@ struct Problem {
   std::vector<std::string> mismatches;
   std::set<std::pair<std::string, std::string>> wrong;  // (program, group); group "" for the row
   std::size_t statement = 0;  // job index
+  bool has_statement = false;  // the definition's, or a package's own
   std::vector<Figure> figures;
   std::string window_text;
   std::string window_short;                // "0.70 .. 3 .. >4.5 s"
@@ -452,15 +453,19 @@ ReportPage make_report_page(const ReportInputs& in) {
     }
     total_mismatches += pr.mismatches.size();
 
-    // The statement, by pandoc.
-    if (pr.def) {
-      const std::string md = pr.def->statement_text();
+    // The statement, by pandoc: the definition's, or a package's own (Markdown or LaTeX).
+    const json package = p.value("package", json::object());
+    const std::string package_statement = package.value("statement", "");
+    pr.has_statement = pr.def || !package_statement.empty();
+    if (pr.has_statement) {
+      const std::string md = pr.def ? pr.def->statement_text() : package_statement;
+      const std::string from = pr.def || package.value("statement_kind", "") != "latex" ? "--from=markdown" : "--from=latex";
       pr.statement = jobs.size();
       if (have_pandoc) {
-        jobs.push_back({[md] {
+        jobs.push_back({[md, from] {
                           ck::RunOptions o;
                           o.timeout = std::chrono::seconds(60);
-                          const ck::RunResult r = ck::run({"pandoc", "--from=markdown", "--to=html", "--mathml"}, md, o);
+                          const ck::RunResult r = ck::run({"pandoc", from, "--to=html", "--mathml"}, md, o);
                           if (!r.status.success())
                             return "<p class=note>pandoc failed (" + esc(r.status.describe() + " " + last_line(r.err)) +
                                    "); the source:</p><pre>" + esc(md) + "</pre>";
@@ -475,7 +480,7 @@ ReportPage make_report_page(const ReportInputs& in) {
     // The time-limit window: the slowest accepted (the timing's medians, from which the limit
     // comes), the limit, the time a too-slow run must need, the fastest too slow.
     const double limit = num(p, "time_limit");
-    const double factor = pr.def ? pr.def->time.time_limit_to_tle : 0;
+    const double factor = pr.def ? pr.def->time.time_limit_to_tle : num(p, "time_limit_to_tle");
     const std::optional<double> slow_line = factor > 0 ? std::optional<double>(limit * factor) : std::nullopt;
     std::vector<ck::plot::Point> points;
     std::string slowest_text, fastest_text;
@@ -744,7 +749,7 @@ ReportPage make_report_page(const ReportInputs& in) {
     h += fmt::format("<tr data-problem=\"{0}\">{1}<td><a href=\"#p-{0}\">{0}</a></td><td>{2}</td><td>{3}</td><td class=n>{4}</td>"
                      "<td class=n>{5}</td><td class=n>{6} s</td><td class=n>{7}</td><td class=n>{8}</td><td class=n>{9} MiB</td>"
                      "<td class=n>{10}</td><td class=n>{11}</td></tr>\n",
-                     esc(pr.id), label, pr.def ? esc(pr.def->name) : std::string(),
+                     esc(pr.id), label, pr.def ? esc(pr.def->name) : esc(str(p, "name")),
                      pr.mismatches.empty() ? "<span class=\"badge ok\">as declared</span>"
                                            : fmt::format("<span class=\"badge ko\">{} mismatch{}</span>", pr.mismatches.size(),
                                                          pr.mismatches.size() == 1 ? "" : "es"),
@@ -758,10 +763,10 @@ ReportPage make_report_page(const ReportInputs& in) {
   for (const auto& pr : problems) {
     const json& p = *pr.p;
     const double limit = num(p, "time_limit");
-    const double factor = pr.def ? pr.def->time.time_limit_to_tle : 0;
+    const double factor = pr.def ? pr.def->time.time_limit_to_tle : num(p, "time_limit_to_tle");
     const double over = factor > 0 ? limit * factor : num(p, "cut_seconds");
     h += fmt::format("<section id=\"p-{0}\"><h2>{3}{0}{1} {2}</h2>\n", esc(pr.id),
-                     pr.def ? ": " + esc(pr.def->name) : std::string(),
+                     pr.def ? ": " + esc(pr.def->name) : str(p, "name").empty() ? std::string() : ": " + esc(str(p, "name")),
                      pr.mismatches.empty() ? "<span class=\"badge ok\">as declared</span>"
                                            : fmt::format("<span class=\"badge ko\">{} mismatch{}</span>", pr.mismatches.size(),
                                                          pr.mismatches.size() == 1 ? "" : "es"),
@@ -784,6 +789,10 @@ ReportPage make_report_page(const ReportInputs& in) {
            (stated.note.empty() ? std::string() : "<p class=limits>" + esc(stated.note) + "</p>") + jobs[pr.statement].result +
            "</div></details>\n";
     }
+    else if (pr.has_statement)
+      h += "<p class=meta>A package, read as " + esc(p.at("package").value("format", "")) +
+           "; its verdicts as its folders and submissions.yaml declare them.</p><details open><summary>Statement</summary>"
+           "<div class=statement>" + jobs[pr.statement].result + "</div></details>\n";
     else h += "<p class=note>No definition of " + esc(pr.id) + " was given: no statement, no declared verdicts.</p>\n";
 
     // The matrix.
@@ -817,7 +826,8 @@ ReportPage make_report_page(const ReportInputs& in) {
                          declared.empty() ? "" : ", declared " + declared, l.colour, l.letters, time, mis ? " !" : "",
                          !declared.empty() && declared != "accepted" ? "<small>declared " + look(declared).letters + "</small>" : "");
       }
-      h += "<td>" + (e ? esc(e->why) : std::string()) + "</td></tr>\n";
+      const std::string rules = p.value("package", json::object()).value("declared", json::object()).value(prog, "");
+      h += "<td>" + (e ? esc(e->why) : esc(rules)) + "</td></tr>\n";
     }
     h += "</table>\n<p class=meta>A cell: the group's worst verdict and its largest CPU time in seconds (&gt;X: stopped at "
          "the cut); ! and a red frame: the declared verdict does not hold.</p>\n";

@@ -120,12 +120,20 @@ std::optional<std::string> pdf_tool_missing() {
 
 namespace {
 
-// A table of rows under a heading; `columns` 1 or 2.
+// A table of rows under a heading; `columns` 1 or 2. One that fits a page is kept whole (a
+// tabular, moved to the next page when need be); a longer one breaks across pages, its heading
+// repeated on each (a longtable).
+constexpr std::size_t kWholeRows = 40;
+
 std::string sample_table(int columns, const std::string& heading, const std::vector<std::string>& rows) {
-  std::string t = "\\par\\medskip\\begingroup\\small\\begin{longtable}{" + std::string(columns == 2 ? "\\ckcolumns" : "\\ckcolumn") +
-                  "}\\hline\n" + heading + "\\\\\\hline\\endhead\n\\hline\\endfoot\n";
-  for (const std::string& r : rows) t += r + "\\\\\n";
-  return t + "\\end{longtable}\\endgroup\n";
+  const std::string spec = columns == 2 ? "\\ckcolumns" : "\\ckcolumn";
+  std::string body;
+  for (const std::string& r : rows) body += r + (r == "\\hline" ? "\n" : "\\\\\n");  // a rule between a dialogue's passes
+  if (rows.size() <= kWholeRows)
+    return "\\par\\medskip\\noindent{\\small\\begin{tabular}{" + spec + "}\\hline\n" + heading + "\\\\\\hline\n" + body +
+           "\\hline\\end{tabular}}\\par\n";
+  return "\\par\\medskip\\begingroup\\small\\begin{longtable}{" + spec + "}\\hline\n" + heading +
+         "\\\\\\hline\\endhead\n\\hline\\endfoot\n" + body + "\\end{longtable}\\endgroup\n";
 }
 
 std::string sample_tex(const Sample& s, std::size_t number, const StatementWords& w) {
@@ -142,8 +150,6 @@ std::string sample_tex(const Sample& s, std::size_t number, const StatementWords
       for (const std::string& c : cells_of(line.substr(1), kHalfWidth))
         rows.push_back(line.starts_with('<') ? c + " &" : " & " + c);
     }
-    for (std::string& r : rows)
-      if (r == "\\hline\\\\") r = "\\hline";
     std::string t = "\\par\\medskip\\noindent\\textbf{" + tex_escape(w.sample_dialogue + " " + n) + "}\\nopagebreak\n";
     return t + sample_table(2, "\\textbf{" + tex_escape(w.judge) + "} & \\textbf{" + tex_escape(w.program) + "}", rows);
   }

@@ -4,7 +4,8 @@
 // under a header of the problem's label, name and stated limits, and followed by its samples:
 // input and output side by side in boxes (one above the other when a line is too long for half
 // the page), or the dialogue in two columns, the judge's lines and the program's, in the order
-// they are written (a table that breaks across pages). The math is TeX's; the fonts are
+// they are written (a table kept whole up to 40 lines, a longer one broken across pages under
+// its heading). The math is TeX's; the fonts are
 // Computer Modern; every package used (amsmath, amssymb, geometry, color, verbatim, longtable,
 // hyperref) comes with texlive-latex-base. The PDF carries no date or id, so the same text
 // gives the same bytes. pdflatex runs once per document in a temporary folder: about 0.2 s for

@@ -182,11 +182,9 @@ Kept keep_test(const Definition& def, const Places& places, const KeepRequest& r
     std::error_code gone;
     return fs::is_regular_file(file, gone) && fs::file_size(file, gone) == r.input.size() && read_file(file) == r.input;
   };
-  for (const Group* g : [&] {
-         std::vector<const Group*> all{&def.sample};
-         for (const Group& x : def.groups) all.push_back(&x);
-         return all;
-       }())
+  std::vector<const Group*> groups{&def.sample};
+  for (const Group& g : def.groups) groups.push_back(&g);
+  for (const Group* g : groups)
     for (const TestEntry& t : g->tests)
       if (!t.call && same_bytes(t.file))
         throw KeepUsage("the input is kept already, as " + t.file_text + " (in the group '" + g->name + "')");

@@ -23,7 +23,7 @@
 // A problem may declare strategies of its own (`stress_strategies:`); the hidden prime's:
 //   prime_judge_adversary  prime_judge --adaptive: the judge's adversary
 //   prime_judge_sweep      prime_judge --primes A..B: every prime of a range (of bound x)
-// No other problem runs prime_judge.
+// No other problem runs prime_judge (stress_strategies.cpp holds them).
 //
 // A program is a Subject: the name it is declared under (its divergences, the messages) and
 // the argv that starts it: a program of the definition (built in bin/, or compiled from its

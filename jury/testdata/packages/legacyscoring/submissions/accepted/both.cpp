@@ -1,0 +1,8 @@
+// Both right.
+#include <iostream>
+
+int main() {
+  long long a = 0, b = 0;
+  std::cin >> a >> b;
+  std::cout << a + b << ' ' << a * b << '\n';
+}

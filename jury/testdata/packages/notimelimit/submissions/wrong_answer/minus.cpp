@@ -1,0 +1,1 @@
+../../../shared/minus.cpp
