@@ -94,17 +94,16 @@ PassOutcome check_output(const Judge& judge, const fs::path& in, const fs::path&
   return out;
 }
 
-// A batch pass: the program on `input` (the test's, or a later pass's nextpass.in), its output
-// checked against the test `in` and `ans`.
-PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& input,
-                       const fs::path& in, const fs::path& ans, const RunRequest& request, double wall,
-                       const Feedback* feedback) {
+// A batch pass: the program on the pass's input `in` (the test's, or a later pass's nextpass.in),
+// its output checked with the same input and the test's answer.
+PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& in,
+                       const fs::path& ans, const RunRequest& request, double wall, const Feedback* feedback) {
   const RunPolicy& p = judge.policy;
   ck::RunOptions o = program_options(p, request, wall);
   const std::size_t output_limit = static_cast<std::size_t>(p.output_mib) << 20;
   o.output_limit = output_limit + (std::size_t{1} << 16);  // stderr may add a little
   const double judge_delay_before = ck::thread_run_delay_seconds();
-  const ck::RunResult r = ck::run(program_argv(program, request), read_file(input), o);
+  const ck::RunResult r = ck::run(program_argv(program, request), read_file(in), o);
   const double judge_delay_after = ck::thread_run_delay_seconds();
   Run run;
   run.cpu_seconds = r.status.cpu_seconds();
@@ -182,7 +181,7 @@ Run judge_run(const Judge& judge, std::span<const std::string> program, const fs
   const Feedback* fb = feedback ? &*feedback : nullptr;
   const auto once = [&](const fs::path& input, double wall) {
     return judge.interactive ? dialogue_pass(judge, program, input, ans, request, wall, *fb)
-                             : batch_pass(judge, program, input, in, ans, request, wall, fb);
+                             : batch_pass(judge, program, input, ans, request, wall, fb);
   };
   const std::string tool = (judge.interactive ? "interactor " : "output validator ") + validator_name(judge);
   const int limit = judge.multi_pass ? std::max(1, judge.validation_passes) : 1;

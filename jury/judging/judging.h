@@ -25,9 +25,8 @@
 //   a normal end within the limits takes the interactor's verdict. An interactor that exits
 //   otherwise, or does not end within 30 s of the program's end, is a judge error.
 //   Multi-pass (Judge::multi_pass): an accepted pass whose validator leaves nextpass.in is
-//   followed by another with that file as its input (the program's in a batch problem, whose
-//   output validator keeps the test's input; the interactor's in a dialogue), up to
-//   validation_passes passes; nextpass.in with exit 43, in a problem that is
+//   followed by another with that file as its input (the program's and its output validator's
+//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
 //   not multi-pass, or beyond the limit: judge error. Run::passes, the validator's score.txt or
 //   score_multiplier.txt (both: judge error) and teammessage.txt come back with the run.
 //   A starved run: one stopped at the wall-clock cut with less CPU time than the cut runs again

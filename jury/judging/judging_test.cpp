@@ -255,12 +255,8 @@ TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
   // The batch program echoes its input; the dialogue's program echoes the interactor's line.
   const std::vector<std::string> echo{"/bin/sh", "-c", "cat"};
   const std::vector<std::string> talk{"/bin/sh", "-c", "read x; echo \"$x\""};
-  // Each validator's part before its end: $x is the pass's input (a batch validator keeps the
-  // test's input and knows the pass from the feedback folder: pass.txt, which it writes), $y the
-  // program's line.
-  const std::string batch_head =
-      "x=$(cat \"$3/pass.txt\" 2>/dev/null || cat \"$1\"); y=$(cat); [ \"$y\" = \"$x\" ] || exit 43\n"
-      "echo $((x + 1)) > \"$3/pass.txt\"\n";
+  // Each validator's part before its end: $x is the pass's input, $y the program's line.
+  const std::string batch_head = "x=$(cat \"$1\"); y=$(cat); [ \"$y\" = \"$x\" ] || exit 43\n";
   const std::string dialogue_head = "x=$(cat \"$1\"); echo \"$x\"; read y; [ \"$y\" = \"$x\" ] || exit 43\n";
   struct Case {
     const char* name;
