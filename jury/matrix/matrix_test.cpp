@@ -247,7 +247,8 @@ TEST_F(TinyProblem, AnOutputCheckerJudgesAnswersThatAreNotUnique) {
 
 // Float answers judged by the default output validator with the definition's tolerance: seven
 // decimals within it, three beyond it, except on the group coarse, which has its own wider one.
-// The export writes each group's arguments (and the sample's) into its test_group.yaml.
+// The export writes each group's arguments (and the sample's) into its test_group.yaml, and the
+// package check judges the package alike.
 TEST_F(TinyProblem, TheDefaultValidatorsToleranceJudgesFloatAnswers) {
   if (ck::testing::kSanitized) GTEST_SKIP() << "the programs are compiled by the jury without the sanitizers";
   const fs::path mean = ck::testing::source_dir() / "jury" / "testdata" / "mean";
@@ -281,6 +282,11 @@ TEST_F(TinyProblem, TheDefaultValidatorsToleranceJudgesFloatAnswers) {
             "full_feedback: false\noutput_validator_args: [\"float_tolerance\", \"1e-6\"]\n");
   EXPECT_EQ(jury::read_file(data / "secret" / "coarse" / "test_group.yaml"),
             "full_feedback: false\noutput_validator_args: [\"float_absolute_tolerance\", \"1e-2\"]\n");
+  // The package, judged with the arguments it carries, gives every verdict the matrix gives.
+  const ck::RunResult c = jury({"check-package", (dir_ / "packages" / "mean").string(), "--matrix", json});
+  EXPECT_EQ(c.status.code, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("15 verdicts equal, 0 differ"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("submissions/wrong_answer/mean_three_places.cpp  AC 2   WA 3"), std::string::npos) << c.out;
 }
 
 // An output checker that fails is a tool failure: the matrix says so in one line per checker
