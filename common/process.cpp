@@ -350,8 +350,11 @@ std::optional<ExitStatus> Child::try_wait() {
   return status_;
 }
 
-double thread_run_delay_seconds() {
-  const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+namespace {
+
+// The second figure of a schedstat file (nanoseconds runnable, waiting for a CPU), or -1.
+double schedstat_delay(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   char buf[128];
   const ssize_t n = ::read(fd, buf, sizeof buf - 1);
@@ -361,6 +364,24 @@ double thread_run_delay_seconds() {
   unsigned long long on_cpu = 0, delay = 0;
   if (std::sscanf(buf, "%llu %llu", &on_cpu, &delay) != 2) return -1;
   return static_cast<double>(delay) * 1e-9;
+}
+
+}  // namespace
+
+double thread_run_delay_seconds() { return schedstat_delay("/proc/thread-self/schedstat"); }
+
+double run_delay_seconds(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  double sum = 0;
+  bool any = false;
+  for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
+    const double d = schedstat_delay((t.path() / "schedstat").c_str());
+    if (d < 0) continue;  // a thread that ended meanwhile
+    sum += d;
+    any = true;
+  }
+  return any ? sum : -1;
 }
 
 RunResult run(std::span<const std::string> argv, std::string_view input, const RunOptions& options) {
@@ -423,6 +444,7 @@ RunResult run(std::span<const std::string> argv, std::string_view input, const R
     }
   }
 done:
+  if (result.timed_out) result.stop_delay_seconds = run_delay_seconds(child.program_pid());
   if (result.timed_out || result.output_limited) child.kill_group();
   child.close_stdin();
   child.close_stdout();
@@ -433,6 +455,7 @@ done:
     const auto now = clock::now();
     if (now >= deadline) {
       result.timed_out = true;
+      result.stop_delay_seconds = run_delay_seconds(child.program_pid());
       child.kill_group();
       break;
     }

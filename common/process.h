@@ -105,6 +105,8 @@ class Child {
 
   // Through the launcher this is the launcher's pid, which ends when the program has ended.
   pid_t pid() const { return pid_; }
+  // The program's own pid (through the launcher, the launcher's child), or pid().
+  pid_t program_pid() const { return program_; }
   // The id of the child's own process group (own_group), or -1. Through the launcher the
   // group is the program's, without the launcher. It stays the group's until pid() is reaped.
   pid_t group() const { return group_; }
@@ -147,6 +149,9 @@ class Child {
 // seconds; -1 where the kernel does not say. The difference of two readings is the run delay
 // of the work between them.
 double thread_run_delay_seconds();
+// A running process's time runnable but not running so far, summed over its threads
+// (/proc/PID/task/*/schedstat); -1 where the kernel does not say.
+double run_delay_seconds(pid_t pid);
 
 struct RunResult {
   ExitStatus status;
@@ -155,6 +160,10 @@ struct RunResult {
   bool timed_out = false;
   bool output_limited = false;
   double wall_seconds = 0;
+  // Timed out: the program's wait for a CPU, every thread's, read just before it was killed
+  // (run_delay_seconds); -1 otherwise or when unknown. The launcher's figure (status) is the
+  // main thread's alone.
+  double stop_delay_seconds = -1;
 };
 
 // Runs argv with `input` on its stdin (then closed), collecting stdout and stderr. The three

@@ -11,6 +11,7 @@
 //   setup           print the CPUs it may run on and whether SIGPIPE is at its default
 //   with-child      start a child that sleeps, print its pid, then sleep forever
 //   spin            use CPU time forever
+//   spin-thread     use CPU time forever on a second thread, the main one waiting for it
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
     struct sigaction now {};
     sigaction(SIGPIPE, nullptr, &now);
     std::cout << CPU_COUNT(&set) << " cpus, sigpipe " << (now.sa_handler == SIG_DFL ? "default" : "changed") << '\n';
+  } else if (mode == "spin-thread") {
+    std::thread([] {
+      volatile unsigned long turns = 0;
+      for (;;) turns = turns + 1;
+    }).join();
   } else if (mode == "spin") {
     volatile unsigned long turns = 0;
     for (;;) turns = turns + 1;

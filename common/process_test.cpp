@@ -116,7 +116,7 @@ TEST(Run, WorkingFolderAndEnvironmentAreTheChildsOwn) {
     ck::RunOptions o;
     o.cwd = here;
     o.env = std::vector<std::string>{"ONLY=this", "PATH=/usr/bin:/bin"};
-    if (launched) o.memory_limit_bytes = 1L << 30;
+    o.exact_usage = launched;  // through the launcher (a memory limit would stop a sanitized build's start)
     const auto r = fixture({"where"}, "", o);
     ASSERT_TRUE(r.status.success()) << r.err;
     EXPECT_EQ(r.out, std::filesystem::canonical(here).string() + "\nONLY=this\nPATH=/usr/bin:/bin\n");
@@ -188,7 +188,8 @@ TEST(ExactUsage, AProgramKilledAtItsTimeoutKeepsItsCpuTime) {
 
 // The launcher's run delay is the program's wait for a CPU: near none for a program that
 // sleeps; for one that spins on a CPU shared with three others spinning there, most of its
-// wall time (it runs about a quarter of it).
+// wall time (it runs about a quarter of it). A program that works on another thread than its
+// main one waits on that thread: what a run stopped at its timeout reports sums every thread.
 TEST(ExactUsage, TheRunDelayIsTheProgramsWaitForACpu) {
   ck::RunOptions exact;
   exact.exact_usage = true;
@@ -205,6 +206,10 @@ TEST(ExactUsage, TheRunDelayIsTheProgramsWaitForACpu) {
   const auto shared = fixture({"spin"}, "", exact);
   EXPECT_GT(shared.status.delay_seconds, 0.15) << "cpu " << shared.status.cpu_seconds();
   EXPECT_GT(shared.status.delay_seconds, shared.status.cpu_seconds());
+  EXPECT_GE(shared.stop_delay_seconds, shared.status.delay_seconds * 0.9);
+  const auto threaded = fixture({"spin-thread"}, "", exact);
+  EXPECT_LT(threaded.status.delay_seconds, 0.15);  // the main thread only waits
+  EXPECT_GT(threaded.stop_delay_seconds, 0.15) << "cpu " << threaded.status.cpu_seconds();
 }
 
 TEST(ExactUsage, KillingTheLauncherKillsTheProgram) {

@@ -72,6 +72,7 @@ PassOutcome dialogue_pass(const Judge& judge, std::span<const std::string> progr
   const auto start = Clock::now();
   const auto deadline = start + std::chrono::milliseconds(static_cast<long>(std::ceil(wall * 1000)));
   bool stopped = false, validator_killed = false, ended_at_rejection = false;
+  double stop_delay = -1;  // the program's wait for a CPU, all its threads', at the stop
   First first = First::none;
   std::optional<Clock::time_point> program_end;
   std::optional<ck::ExitStatus> vstatus, sstatus;
@@ -120,6 +121,7 @@ PassOutcome dialogue_pass(const Judge& judge, std::span<const std::string> progr
     if (!sstatus && !stopped && now >= deadline) {
       stopped = true;
       program_end = deadline;
+      stop_delay = ck::run_delay_seconds(sub.program_pid());  // every thread's, before they end
       sub.kill_group();
     }
     // Which end came first, decided once, before either end is passed on to the other side.
@@ -234,10 +236,11 @@ PassOutcome dialogue_pass(const Judge& judge, std::span<const std::string> progr
   run.stopped = (stopped || ended_by_cpu_limit(p, s)) && !rejected_first;
   // What held the program up: its own wait for a CPU, the interactor's work and wait for a CPU
   // (the program waits for its replies), the judge's wait for a CPU (it relays them).
-  if (s.delay_seconds < 0 || v.delay_seconds < 0 || judge_delay_before < 0 || judge_delay_after < 0)
+  const double own = std::max(s.delay_seconds, stop_delay);
+  if (own < 0 || v.delay_seconds < 0 || judge_delay_before < 0 || judge_delay_after < 0)
     run.held_seconds = -1;
   else
-    run.held_seconds = s.delay_seconds + v.delay_seconds + v.cpu_seconds() + (judge_delay_after - judge_delay_before);
+    run.held_seconds = own + v.delay_seconds + v.cpu_seconds() + (judge_delay_after - judge_delay_before);
   run.message = feedback.message();
   run.counts = feedback.counts();
   if (request.transcript) {

@@ -94,6 +94,8 @@ PassOutcome check_output(const Judge& judge, const fs::path& in, const fs::path&
   return out;
 }
 
+// A batch pass: the program on the pass's input `in` (the test's, or a later pass's nextpass.in),
+// its output checked with the same input and the test's answer.
 PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& in,
                        const fs::path& ans, const RunRequest& request, double wall, const Feedback* feedback) {
   const RunPolicy& p = judge.policy;
@@ -108,10 +110,12 @@ PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program,
   run.wall_seconds = r.status.wall_seconds > 0 ? r.status.wall_seconds : r.wall_seconds;
   run.memory_kib = r.status.peak_rss_kib;
   run.stopped = r.timed_out || ended_by_cpu_limit(p, r.status);
-  // What held the program up: its own wait for a CPU, and ours (we feed its input).
-  run.held_seconds = r.status.delay_seconds < 0 || judge_delay_before < 0 || judge_delay_after < 0
+  // What held the program up: its own wait for a CPU (every thread's at the stop: a program may
+  // work on another thread than its main one), and ours (we feed its input).
+  const double own = std::max(r.status.delay_seconds, r.stop_delay_seconds);
+  run.held_seconds = own < 0 || judge_delay_before < 0 || judge_delay_after < 0
                          ? -1
-                         : r.status.delay_seconds + (judge_delay_after - judge_delay_before);
+                         : own + (judge_delay_after - judge_delay_before);
   if (request.keep_output) run.output = r.out;
   // The answer check's verdict and what the validator left, with the program's figures.
   const auto finish = [&](PassOutcome out) {

@@ -25,8 +25,8 @@
 //   a normal end within the limits takes the interactor's verdict. An interactor that exits
 //   otherwise, or does not end within 30 s of the program's end, is a judge error.
 //   Multi-pass (Judge::multi_pass): an accepted pass whose validator leaves nextpass.in is
-//   followed by another with that file as its input (the program's, or the interactor's in a
-//   dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
+//   followed by another with that file as its input (the program's and its output validator's
+//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
 //   not multi-pass, or beyond the limit: judge error. Run::passes, the validator's score.txt or
 //   score_multiplier.txt (both: judge error) and teammessage.txt come back with the run.
 //   A starved run: one stopped at the wall-clock cut with less CPU time than the cut runs again
@@ -112,8 +112,9 @@ struct Run {
   long memory_kib = 0;      // the program's peak resident memory
   bool stopped = false;     // stopped at the cut: its times are lower bounds
   int attempts = 1;         // 2 when a starved run (stopped at the wall-clock cut, little CPU time) ran again
-  // Seconds the program was held up by others: its wait for a CPU (the kernel's run delay), the
-  // judge's, and in a dialogue the interactor's CPU time and wait; -1 when the kernel does not say.
+  // Seconds the program was held up by others: its wait for a CPU (the kernel's run delay, every
+  // thread's when it was stopped, else its main thread's), the judge's, and in a dialogue the
+  // interactor's CPU time and wait; -1 when the kernel does not say.
   double held_seconds = -1;
   int passes = 1;           // multi-pass: the passes run (the figures: the largest CPU time, the whole wall time)
   // judge_error: the tool that failed ("output validator divisor_checker", "interactor

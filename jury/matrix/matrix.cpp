@@ -53,6 +53,7 @@ RunRecord record(const std::string& program, std::size_t test, const Run& r) {
   rec.memory_kib = r.memory_kib;
   rec.cut = r.stopped;
   rec.attempts = r.attempts;
+  rec.held_seconds = r.held_seconds;
   rec.detail = r.detail;
   rec.message = r.message;
   rec.failed_tool = r.failed_tool;
@@ -493,6 +494,7 @@ nlohmann::ordered_json to_json(const std::vector<ProblemMatrix>& matrices) {
                                  {"detail", r.detail}};
       if (!r.message.empty()) res["message"] = r.message;
       if (r.attempts > 1) res["attempts"] = r.attempts;
+      if (r.cut) res["held_seconds"] = r.held_seconds < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(rounded(r.held_seconds));
       if (!r.counts.empty()) res["counts"] = r.counts;
       p["results"].push_back(std::move(res));
     }

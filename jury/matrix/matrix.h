@@ -35,6 +35,7 @@ struct RunRecord {
   long memory_kib = 0;
   bool cut = false;  // stopped at the cut: its times are lower bounds
   int attempts = 1;
+  double held_seconds = -1;  // stopped at the cut: how long others held it up (judging.h), -1 unknown
   std::string detail;
   std::string message;  // the output validator's message (a dialogue's "found after 871 queries")
   std::map<std::string, long long> counts;  // what the output validator counted (a dialogue's queries)
