@@ -331,9 +331,14 @@ TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
   if (!fs::exists("/usr/bin/javac")) GTEST_SKIP() << "no Java compiler";
   const fs::path p = copy_of("languages", "floor");
   replace_in(p / "problem.yaml", "memory: 1024", "memory: 256");
+  // Its Java submissions alone (the other languages' builds say nothing here).
+  for (const auto& folder : fs::directory_iterator(p / "submissions"))
+    if (folder.is_directory())
+      for (const auto& e : fs::directory_iterator(folder.path()))
+        if (e.path().filename().string().find("java") == std::string::npos) fs::remove_all(e.path());
   const auto r = check(p);
   EXPECT_EQ(r.status.code, 5) << r.out << r.err;
-  EXPECT_TRUE(has_line(r.out, "* Java submissions not judged (*): Java needs a memory limit of at least * MiB; the "
+  EXPECT_TRUE(has_line(r.out, "3 Java submissions not judged (*): Java needs a memory limit of at least * MiB; the "
                               "package's limit is 256 MiB"))
       << r.out;
   EXPECT_FALSE(has_line(r.out, "sum_java.java *RTE")) << r.out;

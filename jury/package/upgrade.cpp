@@ -356,6 +356,9 @@ class Upgrader {
     }
     said(fmt::format("data/: {} older configuration and per-case files -> test_group.yaml in {} folders and {} <case>.yaml",
                      removed, written_, per_case));
+    if (legacy(p_.format) && p_.scoring)
+      said("data/: legacy's accept_score, reject_score, range, on_reject, grader_flags and ignore_sample have no 2025-09 "
+           "form and are left out: the verdicts stay, the scores follow 2025-09's rules");
   }
 
   void submissions() {
