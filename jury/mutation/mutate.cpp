@@ -559,7 +559,6 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   }
   judge.scratch = builder.work();
   run.time_limit = judge.policy.time_limit;
-  run.cut = judge.policy.wall_cut();
 
   // The programs as given on every test: they must pass, and their times order the tests.
   std::vector<std::vector<double>> cpu_of(prepared.size(), std::vector<double>(data.tests.size(), 0));
@@ -602,10 +601,16 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   // on the processor (mutation.dispatch) an emulated one without the feature, where each test's
   // time limit is the definition's or twice (ac_to_time_limit) the program's time there,
   // whichever is more.
+  // A mutant's run on this processor is stopped at the time limit itself, not at the judge's
+  // cut beyond it: past the limit it is too slow either way (the verdict is the same), and a
+  // mutant that loops costs the limit, not the cut.
+  Judge at_limit = judge;
+  at_limit.policy.time_limit_to_tle = 1.0;
+  run.cut = at_limit.policy.wall_cut();
   std::vector<std::vector<Side>> sides(prepared.size());
   for (std::size_t p = 0; p < prepared.size(); ++p) {
     Side native;
-    native.judges.assign(data.tests.size(), judge);
+    native.judges.assign(data.tests.size(), at_limit);
     native.order = cheap_first(cpu_of[p]);
     const auto d = def.mutation.dispatch.find(prepared[p].name);
     if (d == def.mutation.dispatch.end()) {

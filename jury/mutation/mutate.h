@@ -19,7 +19,7 @@
 //   run        on each processor whose coverage reaches its line (this one first), on the tests
 //              in that processor's order under the problem's judge, stopped at its first
 //              failing test (killed, with the processor; a run that hangs is stopped at the
-//              judge's cut: too slow). Interactive: a mutant every test accepts but whose
+//              time limit: too slow). Interactive: a mutant every test accepts but whose
 //              question counts differ from the program's is weakened.
 //   classified killed (the test and the verdict), not compiled (the first error), likely
 //              equivalent (it compiles to the program's own binary, or it passes every test and
