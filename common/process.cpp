@@ -115,7 +115,8 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
   if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
   ignore_sigpipe_once();
 
-  const bool limits = options.memory_limit_bytes > 0 || options.stack_limit_bytes > 0 || options.cpu_limit_seconds > 0;
+  const bool limits = options.memory_limit_bytes > 0 || options.resident_limit_bytes > 0 ||
+                      options.stack_limit_bytes > 0 || options.cpu_limit_seconds > 0;
   const bool launch = limits || (options.exact_usage && !launcher_path().empty());
   if (launch && launcher_path().empty())
     throw std::runtime_error("cannot start " + argv[0] + " under limits: ck_launch is not beside " +
@@ -173,6 +174,7 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
                    "3",
                    "4",
                    std::to_string(std::max(options.memory_limit_bytes, 0L)),
+                   std::to_string(std::max(options.resident_limit_bytes, 0L)),
                    std::to_string(std::max(options.stack_limit_bytes, 0L)),
                    std::to_string(std::max(options.cpu_limit_seconds, 0L)),
                    options.own_group ? "1" : "0"};
@@ -338,6 +340,7 @@ ExitStatus Child::finish(int raw, const rusage& ru) {
   ExitStatus s = decode(record.raw_status, own);
   s.wall_seconds = static_cast<double>(record.wall_nsec) * 1e-9;
   s.delay_seconds = record.delay_nsec < 0 ? -1 : static_cast<double>(record.delay_nsec) * 1e-9;
+  s.resident_stopped = record.resident_stopped != 0;
   return s;
 }
 
