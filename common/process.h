@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,10 +100,17 @@ struct ProcessOptions {
 using SpawnOptions = ProcessOptions;
 using RunOptions = ProcessOptions;
 
+// A program that cannot start under its address-space limit (its image or its loader's
+// libraries do not fit): a fault of the limit, not of the command.
+struct NoRoomToStart : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Child {
  public:
   // Starts argv[0] (a path, or a name looked up in PATH) with the given arguments.
-  // Throws std::runtime_error with a one-line message when it cannot be started.
+  // Throws std::runtime_error with a one-line message when it cannot be started
+  // (NoRoomToStart when its memory limit is what stops it).
   explicit Child(std::span<const std::string> argv, const SpawnOptions& options = {});
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
