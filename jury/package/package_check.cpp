@@ -331,6 +331,7 @@ Run judged_by_all(const Package& p, const std::vector<Judge>& judges, std::span<
     r.verdict = o.verdict;
     r.detail = o.detail;
     r.message = o.message;
+    r.judge_message = o.judge_message;
     r.failed_tool = o.failed_tool;
     r.tool_status = o.tool_status;
     if (o.verdict == Verdict::judge_error) errors.add(name(v), fmt::format("{} on {} with {}", tool_said(o), c.name, who));

@@ -189,6 +189,9 @@ TEST(FixtureBroken, EachFaultNamesTheRuleOfTheFormat) {
       {"a constant that is not there", "arguments",
        [](const fs::path& p) { replace_in(p / "data/secret/negated/test_group.yaml", "{{max_value}}", "{{most}}"); },
        "arguments/data/secret/negated/test_group.yaml: {{most}} names no constant of problem.yaml"},
+      {"a message no judge message holds", "arguments",
+       [](const fs::path& p) { replace_in(p / "submissions/submissions.yaml", ", expected ", "the first tokens agree"); },
+       "arguments/submissions/wrong_answer/plain_sum.cpp: no judge message holds \"the first tokens agree\" as *"},
       {"an input validator that ends with 0 on a valid case", "exitcodes",
        [](const fs::path& p) {
          spit(p / "data/secret/03.in", "7 1\n");
