@@ -1,7 +1,7 @@
 // The builder over the language table, on the fixture packages jury/testdata/packages/languages
 // (the sum of two integers: an accepted submission in every judged language, wrong ones, input
 // validators of every kind, an output validator with build/run scripts, a constant, an include
-// file) and languages_interactive (a Python interactor): every language built, run through
+// file) and languagesinteractive (a Python interactor): every language built, run through
 // judge_run with the right verdict and cached on the second build; compile errors shown and
 // kept; a missing toolchain as one line per language (a PATH without the tools); languages
 // that are not judged, unknown or ambiguous; the validation languages where their tool is on the
@@ -30,7 +30,7 @@ using jury::Verdict;
 namespace {
 
 const fs::path kBatch = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languages";
-const fs::path kInteractive = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languages_interactive";
+const fs::path kInteractive = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languagesinteractive";
 
 fs::path scratch(const std::string& name) {
   const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "build_test" / name;
