@@ -283,6 +283,8 @@ Run judge_run(const Judge& judge, std::span<const std::string> program, const fs
     }
     total.team_message = feedback->team_message();
   }
+  // A run that failed after its first pass says in which.
+  if (total.passes > 1 && total.verdict != Verdict::accepted) total.detail = fmt::format("pass {}: {}", total.passes, total.detail);
   return total;
 }
 

@@ -27,9 +27,11 @@
 //   otherwise, or does not end within 30 s of the program's end, is a judge error.
 //   Multi-pass (Judge::multi_pass): an accepted pass whose validator leaves nextpass.in is
 //   followed by another with that file as its input (the program's and its output validator's
-//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
-//   not multi-pass, or beyond the limit: judge error. Run::passes, the validator's score.txt or
-//   score_multiplier.txt (both: judge error) and teammessage.txt come back with the run.
+//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes;
+//   nextpass.in with exit 43, in a problem that is not multi-pass, or beyond the limit: judge
+//   error; a run that fails after its first pass says in which ("pass 2: ..."). Run::passes,
+//   the validator's score.txt or score_multiplier.txt (both: judge error) and teammessage.txt
+//   come back with the run.
 //   A starved run: one stopped at the wall-clock cut with less CPU time than the cut runs again
 //   once, with twice the room, when what held it up (its wait for a CPU as the kernel counts it,
 //   the judge's, and in a dialogue the interactor's work and wait) could account for the rest
