@@ -92,7 +92,8 @@ void add_mutate_command(CLI::App& app) {
                                            "share of them the tests catch, the survivors are the tests missing");
   o->select.add_options(*cmd);
   cmd->add_option("--program", o->run.programs,
-                  "only this program, declared accepted on every group; repeatable (default: every such program)");
+                  "only this program, declared accepted on every group (--package: an accepted C or C++ submission, by its name or "
+                  "path); repeatable (default: every such program)");
   cmd->add_option("--operator", o->run.operators, "only the mutants of this operator; repeatable (default: all)");
   cmd->add_option("--jobs", o->run.jobs, "mutants at once, each on its own CPU (default: one per allowed CPU)")
       ->check(CLI::Range(1, 1024));
@@ -108,8 +109,8 @@ void add_mutate_command(CLI::App& app) {
   cmd->add_option("--time-limit", o->run.time_limit,
                   "the time limit in CPU seconds (default: the definition's time_limit)")
       ->check(above_zero("a time limit"));
-  cmd->add_option("--json", o->json, "also write the result as JSON to this file (it always goes to "
-                                     "OUT/<problem>/mutate.json)");
+  cmd->add_option("--json", o->json, "also write the result as JSON to this file (a problem's always goes to "
+                                     "OUT/<problem>/mutate.json; a package's only here)");
   cmd->add_option("--package", o->package,
                   "a problem package (a folder or .zip, any format check-package reads) instead of a problem: its "
                   "accepted C and C++ submissions mutated and judged by its own tests as check-package judges them (no "

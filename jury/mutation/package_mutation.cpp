@@ -122,7 +122,7 @@ Chosen choose(Package& p, const PackageMutateOptions& o) {
   for (const std::string& name : o.programs) {
     std::vector<Program*> found;
     for (Program& s : p.submissions)
-      if (s.rel == name || s.name == name) found.push_back(&s);
+      if (s.rel == name || s.name == name || s.entry.filename() == name) found.push_back(&s);
     if (found.empty()) throw MutateUsage("'" + name + "' is not a submission of package " + p.name);
     if (found.size() > 1)
       throw MutateUsage(fmt::format("'{}' names {} submissions of package {} ({}, {}): name it by its path", name,
