@@ -89,7 +89,8 @@ void add_mutate_command(CLI::App& app) {
   auto o = std::make_shared<Options>();
   auto* cmd = app.add_subcommand("mutate", "mutation testing: small changes to the accepted programs' sources "
                                            "(the operators of --list), each run on the tests; the score is the "
-                                           "share of them the tests catch, the survivors are the tests missing");
+                                           "share of them the tests catch, the survivors are the tests missing; --package: "
+                                           "a problem package's accepted C and C++ submissions against its own tests");
   o->select.add_options(*cmd);
   cmd->add_option("--program", o->run.programs,
                   "only this program, declared accepted on every group (--package: an accepted C or C++ submission, by its name or "

@@ -4,7 +4,8 @@
 // decimals survive), the one that drops a line to stderr survives (the tests run it, nothing
 // reads it), the ones in a branch no test takes are not covered, and the Python and two-file
 // accepted submissions are said as not mutated. Without a stated time limit the limit is
-// inferred as the package check infers it. Bad requests end with one line and their exit status.
+// inferred as the package check infers it. Bad requests end with one line and their exit status,
+// and so does a package whose output validator fails.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,6 +159,9 @@ TEST_F(PackageMutationTest, BadRequestsEndWithOneLineAndTheirStatus) {
       {{"--package", wrong.string()}, 2, "submissions/accepted/mean.c as built is not accepted on secret/02 (WA:"},
       {{"--package", no_c.string()}, 2, "has no accepted C or C++ submission of one source file to mutate"},
       {{"--package", (root_ / "empty").string()}, 3, "cannot be read"},
+      // Its output validator aborts on the submission as given: the tool's line, and no mutant run.
+      {{"--package", (kFixture.parent_path() / "crashingvalidator").string()}, 4,
+       "an output validator of package crashingvalidator failed (above)"},
   };
   for (const Case& c : cases) {
     const ck::RunResult r = jury(c.args);
