@@ -7,13 +7,25 @@ namespace {
 
 bool set_affinity(const cpu_set_t& set) { return ::sched_setaffinity(0, sizeof set, &set) == 0; }
 
-// {cpu}, or every CPU when cpu < 0 (the kernel keeps those that exist and the cgroup allows).
-void pin_set(int cpu, cpu_set_t& set) {
+// The CPUs the process was started on (taskset, a container's cpuset), read once as the
+// program loads, before any thread pins itself: a released pin returns to these, never to CPUs
+// the caller kept the process off.
+cpu_set_t started_on() {
+  cpu_set_t set;
   CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) == 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
+  return set;
+}
+const cpu_set_t g_started_on = started_on();
+
+// {cpu}, or the CPUs the process started on when cpu < 0.
+void pin_set(int cpu, cpu_set_t& set) {
   if (cpu >= 0) {
+    CPU_ZERO(&set);
     CPU_SET(cpu, &set);
   } else {
-    for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
+    set = g_started_on;
   }
 }
 

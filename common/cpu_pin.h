@@ -13,7 +13,8 @@
 
 namespace ck {
 
-// Pins the calling thread to `cpu`, or lets it run on every CPU when cpu < 0. False when the
+// Pins the calling thread to `cpu`, or lets it run on every CPU the process was started on
+// when cpu < 0. False when the
 // system refuses (a CPU outside the process's allowed set, or past the largest supported).
 bool pin_to_cpu(int cpu);
 

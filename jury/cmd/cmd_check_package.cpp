@@ -12,7 +12,7 @@ void add_check_package_command(CLI::App& app) {
   struct Options {
     std::string package, matrix, problem, cache, json;
     int jobs = 0;
-    bool allow_incomplete = false;
+    bool allow_incomplete = false, pypy = false;
   };
   auto opts = std::make_shared<Options>();
   auto* cmd = app.add_subcommand(
@@ -31,6 +31,7 @@ void add_check_package_command(CLI::App& app) {
   cmd->add_flag("--allow-incomplete", opts->allow_incomplete,
                 "what cannot be judged (a language not built, a format feature not supported) is listed, and the check "
                 "passes without it (exit 0 instead of 5)");
+  cmd->add_flag("--pypy", opts->pypy, "run the Python 3 submissions on PyPy (pypy3) instead of CPython");
   cmd->add_option("--jobs", opts->jobs, "runs at once (default: one per allowed CPU)")->check(CLI::Range(1, 1024));
   cmd->callback([opts] {
     run_command("check-package", [&] {
@@ -49,6 +50,7 @@ void add_check_package_command(CLI::App& app) {
       o.cache = opts->cache;
       o.jobs = opts->jobs > 0 ? opts->jobs : default_jobs();
       o.allow_incomplete = opts->allow_incomplete;
+      o.pypy = opts->pypy;
       if (const int status = check_package(o, std::cout, std::cerr); status != 0) throw CheckFailed(status);
     });
   });

@@ -56,6 +56,12 @@ std::string Feedback::message() const {
   return text ? last_line(*text) : std::string();
 }
 
+std::string Feedback::judge_message() const {
+  std::string text = read_if_there(dir_ / "judgemessage.txt").value_or("");
+  if (text.size() > 65536) text.resize(65536);
+  return text;
+}
+
 std::string Feedback::team_message() const {
   std::string text = read_if_there(dir_ / "teammessage.txt").value_or("");
   if (text.size() > 4096) text.resize(4096);

@@ -25,6 +25,7 @@ class Feedback {
   std::string arg() const { return dir_.string() + "/"; }  // as the protocol passes it
 
   std::string message() const;       // judgemessage.txt, its last line
+  std::string judge_message() const; // judgemessage.txt, whole (at most 64 KiB)
   std::string team_message() const;  // teammessage.txt, whole (at most 4 KiB)
   // counts.txt: a line "NAME VALUE" per count; a line of another shape is left out.
   std::map<std::string, long long> counts() const;

@@ -242,6 +242,7 @@ PassOutcome dialogue_pass(const Judge& judge, std::span<const std::string> progr
   else
     run.held_seconds = own + v.delay_seconds + v.cpu_seconds() + (judge_delay_after - judge_delay_before);
   run.message = feedback.message();
+  run.judge_message = feedback.judge_message();
   run.counts = feedback.counts();
   if (request.transcript) {
     for (Relay* r : {&up, &down})

@@ -82,6 +82,7 @@ PassOutcome check_output(const Judge& judge, const fs::path& in, const fs::path&
   o.env = judged_environment();
   const ck::RunResult v = ck::run(argv, output, o);
   run.message = feedback->message();
+  run.judge_message = feedback->judge_message();
   run.counts = feedback->counts();
   if (!v.timed_out && v.status.exited && (v.status.code == 42 || v.status.code == 43)) {
     out.validator_code = v.status.code;

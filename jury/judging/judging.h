@@ -127,6 +127,7 @@ struct Run {
   std::optional<double> score, score_multiplier;
   std::string team_message;
   std::string message;      // the output validator's judgemessage.txt, its last line
+  std::string judge_message;  // the same file whole (at most 64 KiB): what submissions.yaml's message rules search
   // What the output validator counted (FEEDBACK_DIR/counts.txt, "NAME VALUE" lines: a
   // dialogue's questions asked); a name twice: the last line stands.
   std::map<std::string, long long> counts;

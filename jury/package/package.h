@@ -148,6 +148,7 @@ struct Package {
   std::string time_limit_from;  // "problem.yaml", ".timelimit"; "" when inferred
   long memory_mib = 2048, output_mib = 8, validation_memory_mib = 2048;
   std::optional<long> stack_mib;  // constants.stack_mib: the stack the statement promises
+  std::set<std::string> languages;  // problem.yaml languages: the codes submissions may be in; empty: all
   std::vector<std::string> validator_flags;  // legacy: problem.yaml's, before every output validator's own
   std::map<std::string, std::string> constants;
   // data/

@@ -95,6 +95,7 @@ void build_program(Program& p, ProgramKind kind, const BuildPlace& place) {
   context.work = place.work;
   context.include_root = place.include_root;
   context.constants = place.constants;
+  context.pypy = place.pypy;
   p.build = jury::build_program(source, context);
 }
 

@@ -34,6 +34,7 @@ struct BuildPlace {
   std::filesystem::path include_root;            // the package's include/, or empty
   std::map<std::string, std::string> constants;  // problem.yaml constants, for {{name}} in programs
   bool legacy = false;                           // a legacy .py's shebang says Python 2 or 3
+  bool pypy = false;                             // Python 3 submissions run on PyPy
 };
 
 // Builds `p` (its language: declared, else by its extensions) and sets p.build.

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/command.h"
 #include "base/files.h"
@@ -82,6 +83,7 @@ BuildPlace build_place(const Package& p, const CheckOptions& o, const fs::path& 
   if (p.format != Format::legacy_icpc && fs::is_directory(p.root / "include")) place.include_root = p.root / "include";
   place.constants = p.constants;
   place.legacy = legacy(p.format);
+  place.pypy = o.pypy;
   return place;
 }
 
@@ -151,6 +153,19 @@ void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
     for (const std::string& line : missing_toolchain_lines(builds, noun)) f.not_judged("language not installed", line);
   }
   out << fmt::format("built: {} of {} programs ({} from the cache)\n", ok, all.size(), cached);
+  // Which Python the Python 3 submissions run on, and the languages problem.yaml allows.
+  std::size_t python = 0;
+  for (const Program& s : p.submissions) python += s.build.language == "python3" || s.build.language == "pypy3";
+  if (python > 0)
+    out << fmt::format("{} Python 3 submission{} run on {}\n", python, python == 1 ? "" : "s",
+                       o.pypy ? "PyPy (pypy3, as --pypy asks)" : "CPython (python3; --pypy runs them on PyPy)");
+  if (!p.languages.empty())
+    for (const Program& s : p.submissions) {
+      const std::string code = s.build.language == "pypy3" ? "python3" : s.build.language;
+      if (!code.empty() && !p.languages.contains(code))
+        f.add(s.rel, fmt::format("in {}, a language problem.yaml's languages does not allow ({})", code,
+                                 fmt::join(p.languages, ", ")));
+    }
 }
 
 namespace {
@@ -312,6 +327,7 @@ Run judged_by_all(const Package& p, const std::vector<Judge>& judges, std::span<
     r.verdict = o.verdict;
     r.detail = o.detail;
     r.message = o.message;
+    r.judge_message = o.judge_message;
     r.failed_tool = o.failed_tool;
     r.tool_status = o.tool_status;
     if (o.verdict == Verdict::judge_error) errors.add(name(v), fmt::format("{} on {} with {}", tool_said(o), c.name, who));

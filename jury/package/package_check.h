@@ -50,6 +50,7 @@ struct CheckOptions {
   std::filesystem::path cache;  // compiled programs by content hash; empty: no cache
   bool allow_incomplete = false;  // what is not judged is listed, and the check passes without it
   std::filesystem::path json;     // the runs as the matrix's JSON (package_json.h), for the report page; empty: none
+  bool pypy = false;              // Python 3 submissions run on PyPy instead of CPython
 };
 
 // A glob of submissions.yaml: `*` within one path part, `?`, {a,b}; a glob matching a path's

@@ -154,6 +154,7 @@ class ProblemYaml {
     license();
     limits();
     constants();
+    languages();
     timelimit_file();
     return true;
   }
@@ -384,6 +385,20 @@ class ProblemYaml {
         p_.stack_mib.reset();
       }
     }
+  }
+
+  // languages (the draft, 2025-09): `all` (the default) or a list of the format's language codes
+  // (the format's table has codes this jury does not judge, so none is refused here); the
+  // submissions' languages must be among them.
+  void languages() {
+    const YAML::Node l = y_["languages"];
+    if (!l || p_.format == Format::legacy || p_.format == Format::legacy_icpc) return;
+    if (l.IsScalar() && l.as<std::string>() == "all") return;
+    if (!l.IsSequence()) {
+      f_.add(at(l), "languages is `all` or a list of language codes");
+      return;
+    }
+    for (const auto& v : l) p_.languages.insert(scalar(v));
   }
 
   // .timelimit: a file of judging tools, in no version of the format. A legacy package has no

@@ -189,6 +189,9 @@ TEST(FixtureBroken, EachFaultNamesTheRuleOfTheFormat) {
       {"a constant that is not there", "arguments",
        [](const fs::path& p) { replace_in(p / "data/secret/negated/test_group.yaml", "{{max_value}}", "{{most}}"); },
        "arguments/data/secret/negated/test_group.yaml: {{most}} names no constant of problem.yaml"},
+      {"a message no judge message holds", "arguments",
+       [](const fs::path& p) { replace_in(p / "submissions/submissions.yaml", ", expected ", "the first tokens agree"); },
+       "arguments/submissions/wrong_answer/plain_sum.cpp: no judge message holds \"the first tokens agree\" as *"},
       {"an input validator that ends with 0 on a valid case", "exitcodes",
        [](const fs::path& p) {
          spit(p / "data/secret/03.in", "7 1\n");
@@ -345,3 +348,29 @@ TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
 }
 
 }  // namespace
+
+// problem.yaml's languages: a submission in another language is a fault of the package; the
+// check says which Python runs the Python 3 submissions, and --pypy moves them to PyPy.
+TEST(PackageLanguages, TheListedLanguagesBoundTheSubmissionsAndThePythonIsSaid) {
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/pypy3")) GTEST_SKIP() << "no CPython or no PyPy";
+  const fs::path p = copy_of("languages", "listed");
+  for (const auto& folder : fs::directory_iterator(p / "submissions"))
+    if (folder.is_directory())
+      for (const auto& e : fs::directory_iterator(folder.path()))
+        if (!e.path().filename().string().ends_with("_py.py") && e.path().filename() != "sum_cpp.cpp")
+          fs::remove_all(e.path());
+  fs::remove(p / "submissions" / "submissions.yaml");
+  const auto plain = check(p);
+  EXPECT_EQ(plain.status.code, 0) << plain.out << plain.err;
+  EXPECT_TRUE(has_line(plain.out, "2 Python 3 submissions run on CPython *")) << plain.out;
+  const auto pypy = check(p, {"--pypy"});
+  EXPECT_EQ(pypy.status.code, 0) << pypy.out << pypy.err;
+  EXPECT_TRUE(has_line(pypy.out, "2 Python 3 submissions run on PyPy *")) << pypy.out;
+  replace_in(p / "problem.yaml", "license: cc0\n", "license: cc0\nlanguages: [cpp, c]\n");
+  const auto listed = check(p);
+  EXPECT_EQ(listed.status.code, 1) << listed.out << listed.err;
+  for (const char* sub : {"accepted/sum_py.py", "wrong_answer/product_py.py"})
+    EXPECT_TRUE(has_line(listed.err, std::string("*") + sub + "*in python3, a language problem.yaml's languages does not allow (c, cpp)*"))
+        << sub << "\n" << listed.err;
+  EXPECT_FALSE(has_line(listed.err, "*sum_cpp.cpp*")) << listed.err;
+}

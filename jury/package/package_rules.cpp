@@ -307,7 +307,7 @@ void check_rules(const Package& p, Faults& f, std::ostream& out) {
         f.add(s.rel, fmt::format("no test{} is {} as {} requires (got {})", scope, rule.required->codes(), rule.origin, seen));
       }
       if (!rule.message.empty() && std::none_of(in.begin(), in.end(), [&](std::size_t i) {
-            return p.results[k][i].message.find(rule.message) != std::string::npos;
+            return p.results[k][i].judge_message.find(rule.message) != std::string::npos;
           }))
         f.add(s.rel, fmt::format("no judge message{} holds \"{}\" as {} requires", scope, rule.message, rule.origin));
     }

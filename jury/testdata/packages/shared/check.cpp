@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   }
   std::string got;
   std::cin >> got;
-  std::ofstream(std::string(argv[3]) + "judgemessage.txt") << (got == expected ? "right" : "got " + got + ", expected " + expected) << "\n";
+  // A rejection's message has two lines: the package's message rule must find its first.
+  std::ofstream(std::string(argv[3]) + "judgemessage.txt")
+      << (got == expected ? "right\n" : "got " + got + ", expected " + expected + "\nthe first tokens differ\n");
   return got == expected ? 42 : 43;
 }
