@@ -12,7 +12,8 @@
 //                format's protocol; options it does not take are a judge error).
 //   judge_run()  one run, with its verdict. The order: stopped at the cut, or more CPU time than
 //                the limit: too slow; a refused allocation (exit 3, the runtime's out-of-memory
-//                words) or a peak above the limit: memory limit exceeded; any other failure or
+//                words), the launcher's stop above a resident limit, or a peak above the limit:
+//                memory limit exceeded; any other failure or
 //                more output than the limit: run-time error; then the answer check (an output
 //                validator that fails: judge error, naming it and how it failed).
 //   A dialogue's verdict, by the order in which the judge sees the two ends (it relays every
@@ -54,7 +55,7 @@ namespace jury {
 struct RunPolicy {
   double time_limit = 1.0;         // CPU seconds a run may use
   double time_limit_to_tle = 1.5;  // a too-slow run is stopped after this x the limit
-  long memory_mib = 2048;          // address space (RLIMIT_AS)
+  long memory_mib = 2048;          // the memory limit: address space, or resident memory (languages.h)
   long stack_mib = 0;              // the main thread's stack (RLIMIT_STACK); 0: memory_mib
   long output_mib = 8;             // standard output a run may write
 

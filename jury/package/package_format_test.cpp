@@ -328,12 +328,13 @@ TEST(PackageReport, ThePageDrawsTheChecksRunsByGroup) {
   EXPECT_EQ(both.status.code, 2) << both.err;
 }
 
-// A language whose runs cannot start under the package's memory limit (the JVM's floor) is not
-// judged, one line for its submissions, never judged into run-time errors.
+// A language whose runs cannot start under the package's memory limit (the JVM's floor: what it
+// holds resident before the program allocates) is not judged, one line for its submissions,
+// never judged into run-time errors.
 TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
   if (!fs::exists("/usr/bin/javac")) GTEST_SKIP() << "no Java compiler";
   const fs::path p = copy_of("languages", "floor");
-  replace_in(p / "problem.yaml", "memory: 1024", "memory: 256");
+  replace_in(p / "problem.yaml", "memory: 256", "memory: 32");
   // Its Java submissions alone (the other languages' builds say nothing here).
   for (const auto& folder : fs::directory_iterator(p / "submissions"))
     if (folder.is_directory())
@@ -342,7 +343,7 @@ TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
   const auto r = check(p);
   EXPECT_EQ(r.status.code, 5) << r.out << r.err;
   EXPECT_TRUE(has_line(r.out, "3 Java submissions not judged (*): Java needs a memory limit of at least * MiB; the "
-                              "package's limit is 256 MiB"))
+                              "package's limit is 32 MiB"))
       << r.out;
   EXPECT_FALSE(has_line(r.out, "sum_java.java *RTE")) << r.out;
 }
