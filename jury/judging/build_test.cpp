@@ -167,6 +167,9 @@ TEST(Build, EveryLanguageBuildsRunsAndIsCachedTheSecondTime) {
 // and so is memory outside any heap cap, stopped by the launcher's watch while it grows); C and
 // C++ on their address space (512 MiB reserved, never touched, is refused).
 TEST(Build, EachLanguageIsHeldToTheMemoryLimitByItsRule) {
+  for (const char* code : {"java", "javascript", "ruby", "php"})
+    if (const std::string tool = jury::missing_tool(*jury::language_by_code(code), jury::judged_path()); !tool.empty())
+      GTEST_SKIP() << tool << " is not on " << jury::judged_path();
   const fs::path d = scratch("memory");
   const jury::BuildContext ctx = context(d);
   struct Case {
