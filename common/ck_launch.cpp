@@ -20,22 +20,36 @@
 // ends first is reported with kLoaderFailed and its status. Nothing of this runs without an
 // address-space limit.
 //
+// A limit on resident memory (RSS_BYTES, for runtimes that reserve far more address space than
+// they use, which an address-space limit would stop before they start) is the launcher's own
+// watch: every 10 ms while the program runs it sums the resident memory of the program and its
+// descendants (/proc/PID/statm; the children from /proc/PID/task/*/children, looked for every
+// 100 ms) and kills the program (its group, when it has one) once that is above the limit; the record says so, and its
+// peak is the larger of the kernel's and the watch's. A program that grows by more than its
+// limit within 10 ms can pass it by that much before it is stopped. The program also gets the
+// figure as its RLIMIT_RSS, which the kernel does not enforce: a runtime's start script reads it
+// (`ulimit -m`) to size its heap.
+//
 // Before it reaps the program, the launcher reads the program's run delay (the time it was
 // runnable but waited for a CPU, /proc/PID/schedstat), which tells a run starved by other work
 // on the machine from one that waits of its own accord.
 //
 // The launcher ends the same way the program did (same exit code, or the same signal), and
 // if the launcher is killed, the program is killed with it.
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +89,98 @@ long run_delay_nsec(pid_t pid) {
   char* after = nullptr;
   const unsigned long delay = std::strtoul(end, &after, 10);
   return after == end ? -1 : static_cast<long>(delay);
+}
+
+// Reads a small /proc file into buf (NUL-terminated); the bytes read, or 0.
+std::size_t read_small(const char* path, char* buf, std::size_t size) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buf + got, size - 1 - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (got == size - 1) break;
+  }
+  close(fd);
+  buf[got] = 0;
+  return got;
+}
+
+// A process's resident memory in KiB (statm's resident pages), 0 when it has ended.
+long resident_kib(pid_t pid, long page_kib) {
+  char path[64], buf[256];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+  if (read_small(path, buf, sizeof buf) == 0) return 0;
+  unsigned long size = 0, resident = 0;
+  if (std::sscanf(buf, "%lu %lu", &size, &resident) != 2) return 0;
+  return static_cast<long>(resident) * page_kib;
+}
+
+// The resident memory of pid's descendants in KiB: the children listed by each of its threads,
+// theirs, and so on. Processes that end meanwhile count nothing; at most `budget` processes are
+// visited (a fork bomb is the CPU limit's and the group kill's).
+long descendants_kib(pid_t pid, long page_kib, int depth, int& budget) {
+  if (depth >= 32) return 0;
+  char path[384], buf[4096];
+  std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+  DIR* tasks = opendir(path);
+  if (!tasks) return 0;
+  long kib = 0;
+  while (const dirent* t = readdir(tasks)) {
+    if (t->d_name[0] == '.') continue;
+    std::snprintf(path, sizeof path, "/proc/%d/task/%s/children", static_cast<int>(pid), t->d_name);
+    if (read_small(path, buf, sizeof buf) == 0) continue;
+    for (char* at = buf; budget > 0; --budget) {
+      char* end = nullptr;
+      const long child = std::strtol(at, &end, 10);
+      if (end == at) break;
+      kib += resident_kib(static_cast<pid_t>(child), page_kib) +
+             descendants_kib(static_cast<pid_t>(child), page_kib, depth + 1, budget);
+      at = end;
+    }
+  }
+  closedir(tasks);
+  return kib;
+}
+
+// Waits until the program has ended (not reaping it), watching its resident memory every 10 ms
+// with its descendants' (looked for every 100 ms: a JVM's twenty threads cost twenty reads) and
+// killing it (its group) once the sum is above limit_kib. Returns whether it was killed so;
+// *peak_kib is the most it was seen to hold. Costs about 7 ms of CPU time per second of a JVM
+// (18 ms when every look read the threads too).
+bool watch_resident(pid_t pid, bool group, long limit_kib, long* peak_kib) {
+  const long page_kib = std::max(1L, sysconf(_SC_PAGESIZE) / 1024);
+  const int ended_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool stopped = false;
+  long others = 0;  // the descendants', last looked at
+  for (int tick = 0;; ++tick) {
+    siginfo_t ended{};
+    const int r = waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT | WNOHANG);
+    if (r == 0 && ended.si_pid == pid) break;
+    if (r != 0 && errno != EINTR) break;
+    if (!stopped) {
+      if (tick % 10 == 0) {
+        int budget = 4096;
+        others = descendants_kib(pid, page_kib, 0, budget);
+      }
+      const long kib = resident_kib(pid, page_kib) + others;
+      *peak_kib = std::max(*peak_kib, kib);
+      if (kib > limit_kib) {
+        stopped = true;
+        kill(group ? -pid : pid, SIGKILL);
+      }
+    }
+    if (ended_fd >= 0) {
+      pollfd p{ended_fd, POLLIN, 0};
+      poll(&p, 1, 10);
+    } else {
+      const timespec tick_time{0, 10'000'000};
+      nanosleep(&tick_time, nullptr);
+    }
+  }
+  if (ended_fd >= 0) close(ended_fd);
+  return stopped;
 }
 
 enum class Exec { done, no_room, ended, loader_failed };
@@ -159,14 +265,15 @@ Exec release_after_exec(pid_t pid, int* raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 8) return 125;
+  if (argc < 9) return 125;
   const int exec_fd = std::atoi(argv[1]);
   const int usage_fd = std::atoi(argv[2]);
   const long as_bytes = std::atol(argv[3]);
-  const long stack_bytes = std::atol(argv[4]);
-  const long cpu_seconds = std::atol(argv[5]);
-  const bool group = std::atoi(argv[6]) != 0;
-  char** program = argv + 7;
+  const long rss_bytes = std::atol(argv[4]);
+  const long stack_bytes = std::atol(argv[5]);
+  const long cpu_seconds = std::atol(argv[6]);
+  const bool group = std::atoi(argv[7]) != 0;
+  char** program = argv + 8;
   const pid_t self = getpid();
   fcntl(exec_fd, F_SETFD, FD_CLOEXEC);  // the program's exec closes the child's copy
   report(exec_fd, ck::kLaunchReady);
@@ -195,6 +302,13 @@ int main(int argc, char** argv) {
       // SIGXCPU at the limit, SIGKILL a second later for a program that catches it.
       const rlimit lim{static_cast<rlim_t>(cpu_seconds), static_cast<rlim_t>(cpu_seconds) + 1};
       if (setrlimit(RLIMIT_CPU, &lim) != 0) {
+        report(exec_fd, errno);
+        _exit(127);
+      }
+    }
+    if (rss_bytes > 0) {  // not enforced by the kernel: the figure, for the program to read
+      const rlimit lim{static_cast<rlim_t>(rss_bytes), static_cast<rlim_t>(rss_bytes)};
+      if (setrlimit(RLIMIT_RSS, &lim) != 0) {
         report(exec_fd, errno);
         _exit(127);
       }
@@ -234,6 +348,8 @@ int main(int argc, char** argv) {
   close(1);
   close(2);
   ck::UsageRecord record{};
+  long watched_kib = 0;
+  if (rss_bytes > 0) record.resident_stopped = watch_resident(pid, group, rss_bytes / 1024, &watched_kib) ? 1 : 0;
   // The program's run delay, read while it is still there to read: ended, not yet reaped.
   siginfo_t ended{};
   while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
@@ -245,7 +361,7 @@ int main(int argc, char** argv) {
   record.raw_status = raw;
   record.user_usec = ru.ru_utime.tv_sec * 1000000L + ru.ru_utime.tv_usec;
   record.system_usec = ru.ru_stime.tv_sec * 1000000L + ru.ru_stime.tv_usec;
-  record.peak_rss_kib = ru.ru_maxrss;
+  record.peak_rss_kib = std::max(ru.ru_maxrss, watched_kib);
   record.wall_nsec = (end.tv_sec - start.tv_sec) * 1000000000L + (end.tv_nsec - start.tv_nsec);
   ssize_t ignored = write(usage_fd, &record, sizeof record);
   (void)ignored;

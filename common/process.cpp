@@ -76,6 +76,10 @@ pid_t spawn(std::vector<char*>& args, const int (&child_fd)[3], const int (&laun
   for (int k = 0; k < 2; ++k) {
     if (launch_fd[k] >= 0) posix_spawn_file_actions_adddup2(&actions, launch_fd[k], 3 + k);
   }
+  // Nothing else of ours: a descriptor another thread has open without O_CLOEXEC (a file being
+  // written, which a build then runs) must not live on in the child (exec fails with "Text
+  // file busy" while any process holds a file open for writing).
+  posix_spawn_file_actions_addclosefrom_np(&actions, launch_fd[0] >= 0 ? 5 : 3);
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
@@ -115,7 +119,8 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
   if (argv.empty()) throw std::runtime_error("cannot start a program: empty command");
   ignore_sigpipe_once();
 
-  const bool limits = options.memory_limit_bytes > 0 || options.stack_limit_bytes > 0 || options.cpu_limit_seconds > 0;
+  const bool limits = options.memory_limit_bytes > 0 || options.resident_limit_bytes > 0 ||
+                      options.stack_limit_bytes > 0 || options.cpu_limit_seconds > 0;
   const bool launch = limits || (options.exact_usage && !launcher_path().empty());
   if (launch && launcher_path().empty())
     throw std::runtime_error("cannot start " + argv[0] + " under limits: ck_launch is not beside " +
@@ -173,6 +178,7 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
                    "3",
                    "4",
                    std::to_string(std::max(options.memory_limit_bytes, 0L)),
+                   std::to_string(std::max(options.resident_limit_bytes, 0L)),
                    std::to_string(std::max(options.stack_limit_bytes, 0L)),
                    std::to_string(std::max(options.cpu_limit_seconds, 0L)),
                    options.own_group ? "1" : "0"};
@@ -232,11 +238,15 @@ Child::Child(std::span<const std::string> argv, const ProcessOptions& options) {
                                 : std::string();
   if (got == sizeof said && said[2] == kLoaderFailed) {
     rusage none{};
-    throw std::runtime_error("cannot start " + argv[0] + under + ": its loader ended with " +
-                             decode(said[3], none).describe() + " before the program ran");
+    const std::string what = "cannot start " + argv[0] + under + ": its loader ended with " +
+                             decode(said[3], none).describe() + " before the program ran";
+    if (!under.empty()) throw NoRoomToStart(what);
+    throw std::runtime_error(what);
   }
   if (got >= 3 * sizeof(int)) {
-    fail("cannot start " + argv[0] + (said[2] == ENOMEM ? under : std::string()), said[2]);
+    if (said[2] == ENOMEM && !under.empty())
+      throw NoRoomToStart("cannot start " + argv[0] + under + ": " + std::strerror(ENOMEM));
+    fail("cannot start " + argv[0], said[2]);
   }
   throw std::runtime_error("cannot start " + argv[0] + ": its launcher " + launcher_path() + " ended with " +
                            launcher.describe() + " before it ran");
@@ -338,6 +348,7 @@ ExitStatus Child::finish(int raw, const rusage& ru) {
   ExitStatus s = decode(record.raw_status, own);
   s.wall_seconds = static_cast<double>(record.wall_nsec) * 1e-9;
   s.delay_seconds = record.delay_nsec < 0 ? -1 : static_cast<double>(record.delay_nsec) * 1e-9;
+  s.resident_stopped = record.resident_stopped != 0;
   return s;
 }
 

@@ -3,7 +3,7 @@
 //
 // Child   one started process with any of its three standard streams connected to pipes
 //         (both directions at once, for dialogues), a file, /dev/null or ours; optional CPU
-//         pin, address-space and stack limits, and a process group of its own; wait() gives
+//         pin, address-space, resident-memory and stack limits, and a process group of its own; wait() gives
 //         the exit status with CPU time and peak memory. The destructor kills and reaps a
 //         child that is still running (with its whole group when it has one).
 // run()   the batch case: feed stdin bytes, collect stdout and stderr, enforce a wall-clock
@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,9 @@ struct ExitStatus {
   int signal = 0;       // signal number when not exited
   double user_seconds = 0;
   double system_seconds = 0;
-  long peak_rss_kib = 0;    // maximum resident set size
+  long peak_rss_kib = 0;    // maximum resident set size (under a resident limit: of its process tree)
+  // Killed by the launcher for holding more resident memory than resident_limit_bytes.
+  bool resident_stopped = false;
   double wall_seconds = 0;  // the program's own run time, measured by the launcher (exact_usage only)
   // Its main thread's time runnable but not running (waiting for a CPU), measured by the
   // launcher (exact_usage or limits only); -1 when unknown.
@@ -68,6 +71,11 @@ struct Stream {
 struct ProcessOptions {
   Stream in, out, err;
   long memory_limit_bytes = 0;  // RLIMIT_AS of the program when > 0
+  // When > 0, a limit on the resident memory of the program and its descendants, which the
+  // launcher watches while it runs (every 10 ms) and enforces by killing it (its group); the
+  // program reads it as its RLIMIT_RSS (the kernel does not enforce that one). For runtimes
+  // that reserve far more address space than they use, in place of memory_limit_bytes.
+  long resident_limit_bytes = 0;
   long stack_limit_bytes = 0;   // RLIMIT_STACK of the program (its main thread's stack) when > 0
   // RLIMIT_CPU of the program when > 0: the kernel ends it (SIGXCPU, then SIGKILL a second
   // later) once it has had this many seconds of CPU time, however long it waited for a CPU.
@@ -92,10 +100,17 @@ struct ProcessOptions {
 using SpawnOptions = ProcessOptions;
 using RunOptions = ProcessOptions;
 
+// A program that cannot start under its address-space limit (its image or its loader's
+// libraries do not fit): a fault of the limit, not of the command.
+struct NoRoomToStart : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Child {
  public:
   // Starts argv[0] (a path, or a name looked up in PATH) with the given arguments.
-  // Throws std::runtime_error with a one-line message when it cannot be started.
+  // Throws std::runtime_error with a one-line message when it cannot be started
+  // (NoRoomToStart when its memory limit is what stops it).
   explicit Child(std::span<const std::string> argv, const SpawnOptions& options = {});
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;

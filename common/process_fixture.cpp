@@ -12,10 +12,16 @@
 //   with-child      start a child that sleeps, print its pid, then sleep forever
 //   spin            use CPU time forever
 //   spin-thread     use CPU time forever on a second thread, the main one waiting for it
+//   hold MIB [child] touch MIB MiB (in a forked child with "child"), hold it 300 ms, then
+//                   print the soft RLIMIT_RSS in bytes ("unlimited" without one)
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +87,35 @@ int main(int argc, char** argv) {
     fclose(stdout);
     fclose(stderr);
     for (;;) pause();
+  } else if (mode == "hold" && argc >= 3) {
+    const std::size_t bytes = std::strtoul(argv[2], nullptr, 10) << 20;
+    const bool in_child = argc == 4 && std::string(argv[3]) == "child";
+    const auto touch_and_hold = [bytes] {
+      std::vector<char> block(bytes);
+      for (std::size_t i = 0; i < bytes; i += 4096) block[i] = static_cast<char>(i >> 12);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return block[bytes / 2];
+    };
+    if (in_child) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        volatile char sink = touch_and_hold();
+        (void)sink;
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+    } else {
+      volatile char sink = touch_and_hold();
+      (void)sink;
+    }
+    rlimit lim{};
+    getrlimit(RLIMIT_RSS, &lim);
+    if (lim.rlim_cur == RLIM_INFINITY) {
+      std::cout << "unlimited\n";
+    } else {
+      std::cout << lim.rlim_cur << '\n';
+    }
   } else {
     return 2;
   }

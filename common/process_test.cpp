@@ -289,6 +289,39 @@ TEST(Run, ProgramThatCannotBeLoadedUnderItsMemoryLimitDoesNotStart) {
   }
 }
 
+// A resident-memory limit is the launcher's watch: a program (or a child of it) that holds more
+// is killed while it runs, with its peak; one that stays below runs to its end; the figure
+// reaches the program as its RLIMIT_RSS.
+TEST(Run, TheLauncherStopsAProgramAboveItsResidentLimit) {
+  struct Case {
+    std::vector<std::string> args;
+    bool stopped;
+  } cases[] = {
+      {{"hold", "16"}, false},
+      {{"hold", "160"}, true},
+      {{"hold", "160", "child"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ck::RunOptions o;
+    o.resident_limit_bytes = 96L << 20;
+    o.own_group = true;
+    std::vector<std::string> argv{bin("process_fixture")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ck::RunResult r = ck::run(argv, "", o);
+    EXPECT_EQ(r.status.resident_stopped, c.stopped);
+    if (c.stopped) {
+      EXPECT_EQ(r.status.signal, SIGKILL);
+      EXPECT_GT(r.status.peak_rss_kib, 96 * 1024);
+    } else {
+      EXPECT_TRUE(r.status.success()) << r.status.describe() << " " << r.err;
+      EXPECT_EQ(r.out, std::to_string(96L << 20) + "\n");
+      EXPECT_GT(r.status.peak_rss_kib, 16 * 1024);
+    }
+  }
+  EXPECT_EQ(fixture({"hold", "1"}, "").out, "unlimited\n");
+}
+
 TEST(Child, DestructorKillsAndReapsARunningChild) {
   pid_t pid;
   {

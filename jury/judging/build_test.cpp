@@ -1,7 +1,7 @@
 // The builder over the language table, on the fixture packages jury/testdata/packages/languages
 // (the sum of two integers: an accepted submission in every judged language, wrong ones, input
 // validators of every kind, an output validator with build/run scripts, a constant, an include
-// file) and languages_interactive (a Python interactor): every language built, run through
+// file) and languagesinteractive (a Python interactor): every language built, run through
 // judge_run with the right verdict and cached on the second build; compile errors shown and
 // kept; a missing toolchain as one line per language (a PATH without the tools); languages
 // that are not judged, unknown or ambiguous; the validation languages where their tool is on the
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <thread>
@@ -29,7 +30,7 @@ using jury::Verdict;
 namespace {
 
 const fs::path kBatch = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languages";
-const fs::path kInteractive = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languages_interactive";
+const fs::path kInteractive = ck::testing::source_dir() / "jury" / "testdata" / "packages" / "languagesinteractive";
 
 fs::path scratch(const std::string& name) {
   const fs::path d = fs::path(CK_BIN_DIR).parent_path() / "build_test" / name;
@@ -60,7 +61,7 @@ std::vector<fs::path> cases(const fs::path& package) {
 jury::Judge judge(const fs::path& d) {
   jury::Judge j;
   j.policy.time_limit = ck::testing::kSanitized ? 8.0 : 4.0;  // JVM starts on a loaded machine
-  j.policy.memory_mib = 1024;                                  // the fixtures' memory limit
+  j.policy.memory_mib = 256;                                   // the fixture's memory limit
   j.scratch = d / "feedback";
   return j;
 }
@@ -160,42 +161,92 @@ TEST(Build, EveryLanguageBuildsRunsAndIsCachedTheSecondTime) {
   }
 }
 
-// The JVM and Node.js start, recurse and allocate under the address-space limit of a judged run
-// from their floor up (the JVM's heap is the limit less what it reserves besides).
-TEST(Build, RuntimesWithLargeReservationsRunFromTheirFloorUp) {
-  const fs::path d = scratch("floors");
+// Each language held to a 256 MiB memory limit by its rule: the JVM, Node.js, Ruby and PHP on
+// resident memory (no address-space limit; their own heap caps and the stated stack from the
+// limit: deep recursion and a large array run, a heap beyond the cap is a memory limit exceeded,
+// and so is memory outside any heap cap, stopped by the launcher's watch while it grows); C and
+// C++ on their address space (512 MiB reserved, never touched, is refused).
+TEST(Build, EachLanguageIsHeldToTheMemoryLimitByItsRule) {
+  for (const char* code : {"java", "javascript", "ruby", "php"})
+    if (const std::string tool = jury::missing_tool(*jury::language_by_code(code), jury::judged_path()); !tool.empty())
+      GTEST_SKIP() << tool << " is not on " << jury::judged_path();
+  const fs::path d = scratch("memory");
   const jury::BuildContext ctx = context(d);
-  jury::write_file(d / "Main.java",
-                   "import java.util.Scanner;\n"
-                   "class Main {\n"
-                   "  static long depth(int n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n"
-                   "  public static void main(String[] args) {\n"
-                   "    Scanner in = new Scanner(System.in);\n"
-                   "    long a = in.nextLong(), b = in.nextLong();\n"
-                   "    long[] big = new long[8 << 20];  // 64 MiB\n"
-                   "    big[1] = a + b;\n"
-                   "    System.out.println(big[1] + depth(30000) - 30000);\n"
-                   "  }\n"
-                   "}\n");
-  jury::write_file(d / "deep.js",
-                   "const [a, b] = require('fs').readFileSync(0, 'utf8').trim().split(/\\s+/).map(Number);\n"
-                   "const depth = (n) => (n === 0 ? 0 : 1 + depth(n - 1));\n"
-                   "const big = new Float64Array(8 << 20);\n"
-                   "big[1] = a + b;\n"
-                   "console.log(big[1] + depth(100000) - 100000);\n");
+  struct Case {
+    const char* file;
+    const char* text;
+    Verdict verdict;
+    const char* detail;  // in the run's detail
+  } cases[] = {
+      {"deep/Main.java",
+       "import java.util.Scanner;\n"
+       "class Main {\n"
+       "  static long depth(int n) { return n == 0 ? 0 : 1 + depth(n - 1); }\n"
+       "  public static void main(String[] args) {\n"
+       "    Scanner in = new Scanner(System.in);\n"
+       "    long a = in.nextLong(), b = in.nextLong();\n"
+       "    long[] big = new long[16 << 20];  // 128 MiB\n"
+       "    java.util.Arrays.fill(big, 1);\n"
+       "    System.out.println(a + b + big[5] - 1 + depth(100000) - 100000);\n"
+       "  }\n"
+       "}\n",
+       Verdict::accepted, ""},
+      {"hog/Main.java",
+       "import java.util.ArrayList;\n"
+       "class Main {\n"
+       "  public static void main(String[] args) {\n"
+       "    ArrayList<long[]> kept = new ArrayList<>();\n"
+       "    for (;;) kept.add(new long[1 << 20]);  // 8 MiB each, kept\n"
+       "  }\n"
+       "}\n",
+       Verdict::memory_limit_exceeded, "OutOfMemoryError"},
+      {"deep.js",
+       "const [a, b] = require('fs').readFileSync(0, 'utf8').trim().split(/\\s+/).map(Number);\n"
+       "const depth = (n) => (n === 0 ? 0 : 1 + depth(n - 1));\n"
+       "const big = new Float64Array(16 << 20).fill(1);  // 128 MiB\n"
+       "console.log(a + b + big[5] - 1 + depth(200000) - 200000);\n",
+       Verdict::accepted, ""},
+      {"hog.js", "const kept = [];\nfor (;;) kept.push(new Array(1 << 16).fill(kept.length + 0.5));\n",
+       Verdict::memory_limit_exceeded, "out of memory"},
+      {"outside_heap.js", "const kept = [];\nfor (;;) kept.push(Buffer.alloc(8 << 20, 1));  // no V8 heap cap\n",
+       Verdict::memory_limit_exceeded, "above the limit of 256 MiB"},
+      {"deep.rb", "def depth(n) = n == 0 ? 0 : 1 + depth(n - 1)\na, b = STDIN.read.split.map(&:to_i)\nputs a + b + depth(100000) - 100000\n",
+       Verdict::accepted, ""},
+      {"hog.rb", "kept = []\nloop { kept << 'x' * (8 << 20) }\n", Verdict::memory_limit_exceeded, "above the limit of 256 MiB"},
+      {"hog.php", "<?php\n$kept = [];\nfor (;;) $kept[] = str_repeat('x', 8 << 20);\n", Verdict::memory_limit_exceeded,
+       "Allowed memory size"},
+      {"reserve.c",
+       "#include <stdio.h>\n#include <stdlib.h>\n"
+       "int main(void) {\n"
+       "  long a, b;\n"
+       "  if (scanf(\"%ld %ld\", &a, &b) != 2 || malloc(512L << 20)) return 1;  /* refused: it does not fit */\n"
+       "  printf(\"%ld\\n\", a + b);\n"
+       "  return 0;\n"
+       "}\n",
+       Verdict::accepted, ""},
+      {"hog.cpp", "#include <vector>\nint main() { std::vector<std::vector<char>> kept; for (;;) kept.emplace_back(8 << 20, 'x'); }\n",
+       Verdict::memory_limit_exceeded, "bad_alloc"},
+  };
   const fs::path in = kBatch / "data" / "sample" / "1.in", ans = kBatch / "data" / "sample" / "1.ans";
-  for (const char* file : {"Main.java", "deep.js"}) {
-    const Built b = jury::build_program({.path = d / file}, ctx);
-    ASSERT_TRUE(b.ok()) << b.message;
-    EXPECT_GE(b.min_memory_mib, 768) << file;
-    for (const long mib : {b.min_memory_mib, 2048L}) {
-      jury::Judge j = judge(d);
-      j.policy.memory_mib = mib;
-      const jury::Run r = jury::judge_run(j, b.argv, in, ans);
-      EXPECT_EQ(r.verdict, Verdict::accepted) << file << " under " << mib << " MiB: " << r.detail;
+  jury::Judge j = judge(d);
+  j.policy.time_limit = ck::testing::kSanitized ? 16.0 : 8.0;  // a JVM filling its heap on a loaded machine
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    jury::write_file(d / "src" / c.file, c.text);
+    const fs::path path = d / "src" / fs::path(c.file).begin()->string();
+    const Built b = jury::build_program({.path = path}, ctx);
+    ASSERT_TRUE(b.ok()) << b.message << "\n" << b.log;
+    jury::RunRequest r;
+    r.workdir = b.workdir;
+    const jury::Run run = jury::judge_run(j, b.argv, in, ans, r);
+    EXPECT_EQ(run.verdict, c.verdict) << run.detail;
+    EXPECT_NE(run.detail.find(c.detail), std::string::npos) << run.detail;
+    std::cout << "  " << c.file << ": " << jury::verdict_name(run.verdict) << ", peak " << run.memory_kib / 1024
+              << " MiB, " << run.wall_seconds << " s" << (run.detail.empty() ? "" : ": " + run.detail) << "\n";
+    if (c.verdict == Verdict::memory_limit_exceeded) {
+      EXPECT_LT(run.memory_kib, 2 * 256 * 1024) << "the run was held near its limit";
     }
   }
-  EXPECT_EQ(jury::build_program({.path = kBatch / "submissions" / "accepted" / "sum_cpp.cpp"}, ctx).min_memory_mib, 0);
 }
 
 // A program that does not build: its compiler's first error, kept in the cache with the key.

@@ -60,9 +60,15 @@ PassOutcome dialogue_pass(const Judge& judge, std::span<const std::string> progr
   vo.own_group = true;
   vo.exact_usage = true;  // its own CPU time and wait for a CPU: what the program waits for
   ck::Child validator(vargv, vo);
-  ck::ProcessOptions so = program_options(p, request, wall);
+  ck::ProcessOptions so = program_options(p, request, wall, program);
   so.err = ck::Stream::piped();
-  ck::Child sub(program_argv(program, request), so);
+  std::optional<ck::Child> started;
+  try {
+    started.emplace(program_argv(program, request), so);
+  } catch (const ck::NoRoomToStart& e) {
+    return {not_started(e), 0};  // the interactor is ended with its Child
+  }
+  ck::Child& sub = *started;
 
   Relay up{sub.stdout_fd(), validator.stdin_fd(), {}, {}, false, '>'};    // program -> interactor
   Relay down{validator.stdout_fd(), sub.stdin_fd(), {}, {}, false, '<'};  // interactor -> program

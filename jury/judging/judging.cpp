@@ -100,11 +100,16 @@ PassOutcome check_output(const Judge& judge, const fs::path& in, const fs::path&
 PassOutcome batch_pass(const Judge& judge, std::span<const std::string> program, const fs::path& in,
                        const fs::path& ans, const RunRequest& request, double wall, const Feedback* feedback) {
   const RunPolicy& p = judge.policy;
-  ck::RunOptions o = program_options(p, request, wall);
+  ck::RunOptions o = program_options(p, request, wall, program);
   const std::size_t output_limit = static_cast<std::size_t>(p.output_mib) << 20;
   o.output_limit = output_limit + (std::size_t{1} << 16);  // stderr may add a little
   const double judge_delay_before = ck::thread_run_delay_seconds();
-  const ck::RunResult r = ck::run(program_argv(program, request), read_file(in), o);
+  ck::RunResult r;
+  try {
+    r = ck::run(program_argv(program, request), read_file(in), o);
+  } catch (const ck::NoRoomToStart& e) {
+    return {not_started(e), 0};
+  }
   const double judge_delay_after = ck::thread_run_delay_seconds();
   Run run;
   run.cpu_seconds = r.status.cpu_seconds();
@@ -278,6 +283,8 @@ Run judge_run(const Judge& judge, std::span<const std::string> program, const fs
     }
     total.team_message = feedback->team_message();
   }
+  // A run that failed after its first pass says in which.
+  if (total.passes > 1 && total.verdict != Verdict::accepted) total.detail = fmt::format("pass {}: {}", total.passes, total.detail);
   return total;
 }
 

@@ -12,7 +12,8 @@
 //                format's protocol; options it does not take are a judge error).
 //   judge_run()  one run, with its verdict. The order: stopped at the cut, or more CPU time than
 //                the limit: too slow; a refused allocation (exit 3, the runtime's out-of-memory
-//                words) or a peak above the limit: memory limit exceeded; any other failure or
+//                words), the launcher's stop above a resident limit, or a peak above the limit:
+//                memory limit exceeded; any other failure or
 //                more output than the limit: run-time error; then the answer check (an output
 //                validator that fails: judge error, naming it and how it failed).
 //   A dialogue's verdict, by the order in which the judge sees the two ends (it relays every
@@ -26,9 +27,11 @@
 //   otherwise, or does not end within 30 s of the program's end, is a judge error.
 //   Multi-pass (Judge::multi_pass): an accepted pass whose validator leaves nextpass.in is
 //   followed by another with that file as its input (the program's and its output validator's
-//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes; nextpass.in with exit 43, in a problem that is
-//   not multi-pass, or beyond the limit: judge error. Run::passes, the validator's score.txt or
-//   score_multiplier.txt (both: judge error) and teammessage.txt come back with the run.
+//   in a batch problem, the interactor's in a dialogue), up to validation_passes passes;
+//   nextpass.in with exit 43, in a problem that is not multi-pass, or beyond the limit: judge
+//   error; a run that fails after its first pass says in which ("pass 2: ..."). Run::passes,
+//   the validator's score.txt or score_multiplier.txt (both: judge error) and teammessage.txt
+//   come back with the run.
 //   A starved run: one stopped at the wall-clock cut with less CPU time than the cut runs again
 //   once, with twice the room, when what held it up (its wait for a CPU as the kernel counts it,
 //   the judge's, and in a dialogue the interactor's work and wait) could account for the rest
@@ -54,7 +57,7 @@ namespace jury {
 struct RunPolicy {
   double time_limit = 1.0;         // CPU seconds a run may use
   double time_limit_to_tle = 1.5;  // a too-slow run is stopped after this x the limit
-  long memory_mib = 2048;          // address space (RLIMIT_AS)
+  long memory_mib = 2048;          // the memory limit: address space, or resident memory (languages.h)
   long stack_mib = 0;              // the main thread's stack (RLIMIT_STACK); 0: memory_mib
   long output_mib = 8;             // standard output a run may write
 

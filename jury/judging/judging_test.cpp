@@ -268,6 +268,7 @@ TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
     const char* detail;
     std::optional<double> score, multiplier;
     const char* team;
+    const char* program = nullptr;  // a shell script in place of the echo
   } cases[] = {
       {"two passes", false, true, 2,
        "[ \"$x\" = 1 ] && echo 2 > \"$3/nextpass.in\"\necho 17.5 > \"$3/score.txt\"\necho well done > "
@@ -278,6 +279,12 @@ TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
        Verdict::accepted, 2, "", std::nullopt, 0.5, ""},
       {"judging stops at a rejection", false, true, 3, "echo no > \"$3/judgemessage.txt\"\nexit 43\n",
        Verdict::wrong_answer, 1, "no", std::nullopt, std::nullopt, ""},
+      {"a rejection in the second pass", false, true, 2,
+       "[ \"$x\" = 1 ] && echo 2 > \"$3/nextpass.in\"\n[ \"$x\" = 1 ] || { echo no > \"$3/judgemessage.txt\"; exit 43; }\nexit 42\n",
+       Verdict::wrong_answer, 2, "pass 2: no", std::nullopt, std::nullopt, ""},
+      {"a dialogue's crash in the second pass", true, true, 2, "[ \"$x\" = 1 ] && echo 2 > \"$3/nextpass.in\"\nexit 42\n",
+       Verdict::run_time_error, 2, "pass 2: signal 6 (SIGABRT)", std::nullopt, std::nullopt, "",
+       "read x; [ \"$x\" = 1 ] || kill -ABRT $$; echo \"$x\""},
       {"a pass beyond the limit", false, true, 2, "echo $((x + 1)) > \"$3/nextpass.in\"\nexit 42\n",
        Verdict::judge_error, 2, "asks for pass 3, beyond the limit of 2 passes", std::nullopt, std::nullopt, ""},
       {"three passes within a limit of three", false, true, 3,
@@ -306,7 +313,9 @@ TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
     judge.scratch = d / "feedback";
     jury::RunRequest request;
     request.transcript = c.interactive;
-    const jury::Run r = jury::judge_run(judge, c.interactive ? talk : echo, d / "t.in", d / "t.ans", request);
+    const std::vector<std::string> own{"/bin/sh", "-c", c.program ? c.program : ""};
+    const jury::Run r =
+        jury::judge_run(judge, c.program ? own : c.interactive ? talk : echo, d / "t.in", d / "t.ans", request);
     EXPECT_EQ(r.verdict, c.verdict) << r.detail;
     EXPECT_EQ(r.passes, c.passes);
     EXPECT_NE(r.detail.find(c.detail), std::string::npos) << r.detail;
@@ -316,7 +325,7 @@ TEST(JudgeRun, PassesScoresAndMessagesOfTheOutputValidator) {
     if (c.verdict == Verdict::judge_error) {
       EXPECT_EQ(r.failed_tool, (c.interactive ? "interactor " : "output validator ") + validator.filename().string());
     }
-    if (c.interactive && c.passes == 2) {
+    if (c.interactive && c.passes == 2 && c.verdict == Verdict::accepted) {
       EXPECT_EQ(r.transcript, "<1\n>1\n---\n<2\n>2\n");
     }
   }

@@ -10,29 +10,49 @@ namespace fs = std::filesystem;
 namespace jury {
 namespace {
 
-// The JVM under an address-space limit (every judged run has one): the code cache, the class
-// space and the metaspace are reserved small (by default they reserve about 1.5 GiB of address
-// space before the program starts), one malloc arena, the serial collector (no GC threads), and
-// 16 MiB of stack for every Java thread (each thread's stack is reserved whole, so the main
-// thread cannot get the run's stack limit). The heap is the limit less 600 MiB, what the JVM
-// reserves besides and the native memory its compilers and collector take while it runs (HotSpot's
-// own choice, half the limit, leaves too little: a 1 GiB run fails in a JIT compile). A run
-// needs 768 MiB or more.
-const std::string kJvmWrapper =
-    "export MALLOC_ARENA_MAX=1; m=$(ulimit -v); h=; if [ \"$m\" != unlimited ]; then h=$((m / 1024 - 600)); "
-    "[ $h -ge 32 ] || h=32; h=-Xmx${h}m; fi; exec \"$0\" $h \"$@\"";
-const std::vector<std::string> kJvm{"/bin/sh", "-c", kJvmWrapper, "java", "-XX:+UseSerialGC",
-                                    "-XX:ReservedCodeCacheSize=64m", "-XX:CompressedClassSpaceSize=64m",
-                                    "-XX:MaxMetaspaceSize=128m", "-Xss16m", "-Dfile.encoding=UTF-8"};
+// The runtimes judged on resident memory (languages.h) start through a shell wrapper that reads
+// the run's memory limit and stack (the launcher sets them as RLIMIT_RSS and RLIMIT_STACK, in
+// KiB for ulimit) and gives the runtime its own caps. The heap: the limit less 64 MiB, what the
+// JVM and Node.js hold besides their heap with room to spare (measured: the JVM about 37 MiB
+// resident for a program that allocates nothing, Node.js about 40; at a full heap each holds
+// about 36 and 48 MiB besides it), or half the limit below 128 MiB.
+const std::string kLimits =
+    "m=$(ulimit -m); s=$(ulimit -s); h=; if [ \"$m\" != unlimited ]; then m=$((m / 1024)); "
+    "if [ $m -lt 128 ]; then h=$((m / 2)); else h=$((m - 64)); fi; fi; ";
 
-// Runtimes that start threads (Node.js, Ruby) reserve each thread's stack at the stack limit
-// (glibc's default), which a judged run sets as large as its memory: a handful of threads then
-// exhausts the address space before the program starts. Their run gets a smaller stack: Ruby 64
-// MiB, Node.js 16 MiB (V8's own stack limit set just below it; with more, a 1 GiB run has no
-// room left for a 64 MiB array). Node.js needs a memory limit of 1024 MiB or more.
-std::string stack_wrapper(int mib) {
-  return "ulimit -S -s " + std::to_string(mib << 10) + " 2>/dev/null; exec \"$0\" \"$@\"";
-}
+// The JVM: the heap above and the stated stack for every Java thread (-Xss, at most the 1 GiB
+// the JVM takes), the serial collector (no collector threads, the least memory besides the
+// heap) with a young generation of a quarter of the heap (by default a third: an array larger
+// than the old generation's two thirds cannot be had, a 128 MiB one under a 256 MiB limit; a
+// smaller young generation makes collections frequent: an eighth costs a program that builds
+// a HashMap of a million boxed integers 40% more time, a quarter nothing), one malloc arena
+// for its native threads, no performance data file in /tmp.
+const std::string kJvmWrapper =
+    "export MALLOC_ARENA_MAX=1; " + kLimits +
+    "x=; if [ \"$s\" != unlimited ]; then [ $s -le 1048576 ] || s=1048576; x=-Xss${s}k; fi; "
+    "exec \"$0\" ${h:+-Xmx${h}m} $x \"$@\"";
+const std::vector<std::string> kJvm{"/bin/sh",          "-c", kJvmWrapper, "java", "-XX:+UseSerialGC", "-XX:NewRatio=3",
+                                    "-XX:-UsePerfData", "-Dfile.encoding=UTF-8"};
+
+// Node.js: the heap above as V8's old space, and V8's stack limit at 7/8 of the stated stack
+// (V8 needs room below its own limit for the native frames it checks only at JavaScript calls).
+const std::string kNodeWrapper =
+    kLimits + "t=; [ \"$s\" = unlimited ] || t=--stack-size=$((s - s / 8)); "
+              "exec \"$0\" ${h:+--max-old-space-size=$h} $t \"$@\"";
+
+// Ruby: no heap cap of its own (the launcher's watch holds it); its VM stack, which bounds a
+// Ruby program's recursion (1 MiB by default: 10,000 calls fail), is the stated stack.
+const std::string kRubyWrapper =
+    "s=$(ulimit -s); [ \"$s\" = unlimited ] || export RUBY_THREAD_VM_STACK_SIZE=$((s * 1024)); exec \"$0\" \"$@\"";
+
+// PHP: the heap above as its memory_limit (its allocator reserves 2 MiB chunks: a program that
+// holds 18 MiB has 67 MiB of address space).
+const std::string kPhpWrapper = kLimits + "exec \"$0\" ${h:+-dmemory_limit=${h}M} \"$@\"";
+
+// The least memory limits under which these runtimes start (what they hold resident before the
+// program allocates, with a small heap).
+constexpr long kJvmFloor = 48;
+constexpr long kNodeFloor = 48;
 
 // The two validation languages of the format: their tool's exit status 0 (valid) and 1 (not
 // valid) become the input validator protocol's 42 and 43.
@@ -69,30 +89,33 @@ std::vector<Language> make_table() {
        .compile = {"javac", "-encoding", "UTF-8", "-d", ".", "{files}"}, .run = jvm({"-cp", "{dir}", "{main}"}),
        .entry = EntryRule::java_class, .default_entry = "Main", .tools = {"javac", "java"},
        .version = {"javac", "-version"}, .missing = "Java compiler", .package = "openjdk-17-jdk-headless",
-       .min_memory_mib = 768});
+       .memory = MemoryRule::resident, .min_memory_mib = kJvmFloor});
   add({.code = "kotlin", .name = "Kotlin", .extensions = {".kt"},
        .compile = {"kotlinc", "-nowarn", "-d", ".", "{files}"},
        .run = jvm({"-cp", "{dir}:/usr/share/java/kotlin-stdlib.jar", "{main}"}), .entry = EntryRule::java_class,
        .default_entry = "MainKt", .tools = {"kotlinc", "java", "/usr/share/java/kotlin-stdlib.jar"},
-       .version = {"kotlinc", "-version"}, .missing = "Kotlin compiler", .package = "kotlin", .min_memory_mib = 768});
+       .version = {"kotlinc", "-version"}, .missing = "Kotlin compiler", .package = "kotlin",
+       .memory = MemoryRule::resident, .min_memory_mib = kJvmFloor});
   add({.code = "rust", .name = "Rust", .extensions = {".rs"},
        .compile = {"rustc", "-O", "--edition", "2021", "-o", "{binary}", "{entry}"}, .run = {"{dir}/{binary}"},
        .default_entry = "main.rs", .tools = {"rustc"}, .version = {"rustc", "--version"},
        .missing = "Rust compiler", .package = "rustc"});
   add({.code = "javascript", .name = "JavaScript", .extensions = {".js"}, .compile = {"node", "--check", "{entry}"},
-       .run = {"/bin/sh", "-c", stack_wrapper(16), "node", "--stack-size=15000", "{dir}/{entry}"},
-       .default_entry = "main.js", .tools = {"node"}, .version = {"node", "--version"},
-       .missing = "JavaScript runtime (Node.js)", .package = "nodejs", .min_memory_mib = 1024});
+       .run = {"/bin/sh", "-c", kNodeWrapper, "node", "{dir}/{entry}"}, .default_entry = "main.js",
+       .tools = {"node"}, .version = {"node", "--version"}, .missing = "JavaScript runtime (Node.js)",
+       .package = "nodejs", .memory = MemoryRule::resident, .min_memory_mib = kNodeFloor});
   add({.code = "ruby", .name = "Ruby", .extensions = {".rb"}, .compile = {"ruby", "-c", "{entry}"},
-       .run = {"/bin/sh", "-c", stack_wrapper(64), "ruby", "{dir}/{entry}"}, .default_entry = "main.rb",
-       .tools = {"ruby"}, .version = {"ruby", "--version"}, .missing = "Ruby interpreter", .package = "ruby"});
+       .run = {"/bin/sh", "-c", kRubyWrapper, "ruby", "{dir}/{entry}"}, .default_entry = "main.rb",
+       .tools = {"ruby"}, .version = {"ruby", "--version"}, .missing = "Ruby interpreter", .package = "ruby",
+       .memory = MemoryRule::resident});
   add({.code = "pascal", .name = "Pascal", .extensions = {".pas"},
        .compile = {"fpc", "-O2", "-Sg", "-v0e", "-o{binary}", "{entry}"}, .run = {"{dir}/{binary}"},
        .default_entry = "main.pas", .tools = {"fpc"}, .version = {"fpc", "-iV"}, .missing = "Pascal compiler",
        .package = "fp-compiler"});
   add({.code = "php", .name = "PHP", .extensions = {".php"}, .compile = {"php", "-l", "{entry}"},
-       .run = {"php", "{dir}/{entry}"}, .default_entry = "main.php", .tools = {"php"},
-       .version = {"php", "-r", "echo PHP_VERSION, PHP_EOL;"}, .missing = "PHP interpreter", .package = "php-cli"});
+       .run = {"/bin/sh", "-c", kPhpWrapper, "php", "{dir}/{entry}"}, .default_entry = "main.php",
+       .tools = {"php"}, .version = {"php", "-r", "echo PHP_VERSION, PHP_EOL;"}, .missing = "PHP interpreter",
+       .package = "php-cli", .memory = MemoryRule::resident});
   // The format's validation languages: their tools are not packaged by Debian 12; they are used
   // where a command of that name is on the judged PATH (/usr/local/bin is on it), called as
   // `TOOL FILE [args] < input` with exit status 0 for a valid input and 1 for an invalid one.
@@ -135,6 +158,13 @@ const Language* language_by_extension(std::string_view extension) {
       for (const std::string& e : l.extensions)
         if (e == extension) return &l;
   return nullptr;
+}
+
+MemoryRule memory_rule_of(std::span<const std::string> run) {
+  if (run.size() < 3 || run[0] != "/bin/sh" || run[1] != "-c") return MemoryRule::address_space;
+  for (const Language& l : languages())
+    if (l.memory == MemoryRule::resident && l.run.size() >= 3 && l.run[2] == run[2]) return MemoryRule::resident;
+  return MemoryRule::address_space;
 }
 
 bool belongs_to(const Language& lang, const fs::path& file) {

@@ -11,12 +11,29 @@
 // A word equal to one of the language's tools becomes that tool's absolute path. Compiling runs
 // in the program's folder; the run command names everything by absolute path.
 //
+// The memory limit of a run (one rule, applied by the judging core, judging/run_parts.cpp):
+//   address_space  C, C++, Python (CPython, PyPy), Rust, Pascal: the limit is the program's
+//                  address space (RLIMIT_AS); an allocation beyond it is refused.
+//   resident       the JVM (Java, Kotlin), Node.js, Ruby and PHP, which reserve far more address
+//                  space than they use (the JVM some GiB for its heap, code cache and class
+//                  space, every thread its whole stack; Node.js 700 MiB, Ruby and PHP 4 to 5
+//                  times what they hold): no address-space limit; the launcher watches
+//                  the run's resident memory and stops it above the limit, and a peak above it
+//                  is a memory limit exceeded all the same. The runtime's own caps come from
+//                  the limit and the stack: its run starts with `/bin/sh -c WRAPPER`, and the
+//                  wrapper reads both (`ulimit -m`, `ulimit -s`, which the launcher sets) to
+//                  give the JVM -Xmx (the limit less 64 MiB, half of it below 128 MiB) and -Xss
+//                  (the stack, at most 1 GiB), Node.js --max-old-space-size (the same share) and
+//                  --stack-size (7/8 of the stack), PHP memory_limit (the same share), Ruby its
+//                  VM stack (the stack).
+//
 // Cost: the table is built once; a language's tool check is a few stat calls; its version is
 // asked once per process by the builder (kotlinc takes about a second). Tested by build_test.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +46,9 @@ enum class EntryRule {
   file,         // a source file: `entrypoint`, else the default file if present, else the only source
   java_class,   // a class: `entrypoint`, else the default class if built, else the only source's class
 };
+
+// How a language's runs are held to the memory limit (above).
+enum class MemoryRule { address_space, resident };
 
 struct Language {
   std::string code{};                     // the format's code: cpp, python3, java, ...
@@ -47,8 +67,9 @@ struct Language {
   bool judged = true;                   // false: known by its code and extensions, not judged here
   bool validator_only = false;          // input validators only (.ctd, .viva)
   std::string include_as{};             // the include/<lang>/ folder when not the code (pypy3: python3)
-  // The least memory limit under which a run can start (the JVM and Node.js reserve much address
-  // space); 0: no such floor.
+  MemoryRule memory = MemoryRule::address_space;
+  // The least memory limit under which a run can start (what the runtime holds resident before
+  // the program does anything, with room for a small heap); 0: no such floor.
   long min_memory_mib = 0;
 };
 
@@ -61,6 +82,10 @@ const Language* language_by_code(std::string_view code);
 // The language a file's extension picks (".C" is C++, ".c" is C; extensions that never pick,
 // like PyPy's, are skipped), or nullptr.
 const Language* language_by_extension(std::string_view extension);
+
+// The memory rule of a run command: resident for a command of a resident language (its run's
+// `/bin/sh -c WRAPPER` start), address_space for any other.
+MemoryRule memory_rule_of(std::span<const std::string> run);
 
 // Whether a file belongs to `lang` (its extensions and companions).
 bool belongs_to(const Language& lang, const std::filesystem::path& file);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "judging/languages.h"
 #include "refuse.h"
 
 namespace fs = std::filesystem;
@@ -17,19 +18,31 @@ namespace jury {
 
 namespace {
 
-bool mentions_refused_allocation(std::string_view err) {
-  return err.find("bad_alloc") != std::string_view::npos || err.find("Cannot allocate memory") != std::string_view::npos ||
-         err.find(ck::kOutOfMemoryMessage) != std::string_view::npos ||
-         err.find("out of memory") != std::string_view::npos;
+// The line of stderr that tells of a refused allocation, or nothing: C++'s bad_alloc, the C
+// library's ENOMEM, our programs' own message, Node.js's "heap out of memory", PHP's "Allowed
+// memory size of N bytes exhausted", and "MemoryError": Java's and Kotlin's OutOfMemoryError,
+// Python's MemoryError, Ruby's NoMemoryError. (A runtime's last line is often a stack frame.)
+std::optional<std::string_view> refused_allocation_line(std::string_view err) {
+  for (const std::string_view words : {std::string_view("bad_alloc"), std::string_view("Cannot allocate memory"),
+                                       std::string_view(ck::kOutOfMemoryMessage), std::string_view("out of memory"),
+                                       std::string_view("Allowed memory size of"), std::string_view("MemoryError")}) {
+    const std::size_t at = err.find(words);
+    if (at == std::string_view::npos) continue;
+    const std::size_t from = err.rfind('\n', at), to = err.find('\n', at);
+    const std::size_t begin = from == std::string_view::npos ? 0 : from + 1;
+    return err.substr(begin, (to == std::string_view::npos ? err.size() : to) - begin);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-ck::ProcessOptions program_options(const RunPolicy& p, const RunRequest& request, double wall) {
+ck::ProcessOptions program_options(const RunPolicy& p, const RunRequest& request, double wall,
+                                   std::span<const std::string> program) {
   ck::ProcessOptions o;
   o.env = judged_environment();
   o.cwd = request.workdir;
-  o.memory_limit_bytes = p.memory_mib << 20;
+  (memory_rule_of(program) == MemoryRule::resident ? o.resident_limit_bytes : o.memory_limit_bytes) = p.memory_mib << 20;
   o.cpu_limit_seconds = std::max(1L, static_cast<long>(std::ceil(p.cut() - 1e-9)));
   o.stack_limit_bytes = (p.stack_mib > 0 ? p.stack_mib : p.memory_mib) << 20;
   o.cpu = request.cpu;
@@ -55,12 +68,24 @@ std::optional<std::pair<Verdict, std::string>> end_verdict(const RunPolicy& p, c
   const std::string line = last_line(err);
   const std::string status = s.describe() + (line.empty() ? "" : ": " + line);
   const long limit_kib = p.memory_mib * 1024;
-  if ((s.exited && s.code == ck::kOutOfMemoryExit) || (!s.success() && mentions_refused_allocation(err)))
-    return std::pair{Verdict::memory_limit_exceeded, status};
+  if (s.resident_stopped)
+    return std::pair{Verdict::memory_limit_exceeded,
+                     fmt::format("stopped at {} KiB resident, above the limit of {} MiB", s.peak_rss_kib, p.memory_mib)};
+  if (s.exited && s.code == ck::kOutOfMemoryExit) return std::pair{Verdict::memory_limit_exceeded, status};
+  if (!s.success())
+    if (const auto refused = refused_allocation_line(err))
+      return std::pair{Verdict::memory_limit_exceeded, s.describe() + ": " + last_line(*refused)};
   if (s.peak_rss_kib > limit_kib)
     return std::pair{Verdict::memory_limit_exceeded, fmt::format("peak {} KiB above the limit; {}", s.peak_rss_kib, status)};
   if (!s.success()) return std::pair{Verdict::run_time_error, status};
   return std::nullopt;
+}
+
+Run not_started(const ck::NoRoomToStart& e) {
+  Run run;
+  run.verdict = Verdict::memory_limit_exceeded;
+  run.detail = e.what();
+  return run;
 }
 
 std::vector<std::string> validator_argv(const Judge& judge, const fs::path& in, const fs::path& ans,

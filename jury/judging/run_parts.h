@@ -18,19 +18,27 @@
 
 namespace jury {
 
-// How a program of the run is started: the fixed environment, its working folder, the memory,
-// stack and CPU-time limits (the kernel ends it once it has had the cut's CPU time, in whole
-// seconds rounded up), its own process group, through the launcher (its own figures), and the
+// How `program` is started for the run: the fixed environment, its working folder, the memory
+// limit by its command's rule (languages.h, memory_rule_of: its address space, or for a runtime
+// that reserves far more than it uses its resident memory, watched by the launcher), the stack
+// and CPU-time limits (the kernel ends it once it has had the cut's CPU time, in whole seconds
+// rounded up), its own process group, through the launcher (its own figures), and the
 // wall-clock cut `wall`.
-ck::ProcessOptions program_options(const RunPolicy& p, const RunRequest& request, double wall);
+ck::ProcessOptions program_options(const RunPolicy& p, const RunRequest& request, double wall,
+                                   std::span<const std::string> program);
 
 // Ended by the kernel at its CPU-time limit.
 bool ended_by_cpu_limit(const RunPolicy& p, const ck::ExitStatus& s);
 
-// The verdict of a program's own end: stopped, over the time, out of memory, failed; nothing
-// when it ended well within the limits.
+// The verdict of a program's own end: stopped, over the time, out of memory (a refused
+// allocation, the launcher's stop above the resident limit, a peak above the limit), failed;
+// nothing when it ended well within the limits.
 std::optional<std::pair<Verdict, std::string>> end_verdict(const RunPolicy& p, const ck::ExitStatus& s, bool stopped,
                                                            double wall, std::string_view err);
+
+// A program that could not start under its memory limit (ck::NoRoomToStart): a memory limit
+// exceeded, saying so.
+Run not_started(const ck::NoRoomToStart& e);
 
 // The output validator's command: its own, the protocol's three arguments, the test's.
 std::vector<std::string> validator_argv(const Judge& judge, const std::filesystem::path& in,

@@ -56,7 +56,8 @@ std::optional<std::string> run_tool(const std::vector<std::string>& argv, std::s
 }  // namespace
 
 std::optional<std::string> build_coverage(const fs::path& source, const std::vector<fs::path>& dirs,
-                                          const std::vector<fs::path>& objects, const fs::path& dir, CoverageBuild& out) {
+                                          const std::vector<fs::path>& objects, const fs::path& dir, CoverageBuild& out,
+                                          const CoverageCompiler& compiler) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
@@ -64,13 +65,15 @@ std::optional<std::string> build_coverage(const fs::path& source, const std::vec
   const fs::path obj = dir / "main.o";
   // -O0: with optimization gcov puts an inlined call's branch on the callee's lines, and a line
   // such as `if (!check.complete()) refuse(...)` looks unreached though its condition runs.
-  std::vector<std::string> argv{"g++", "-O0", "--coverage", "-std=gnu++20"};
+  std::vector<std::string> argv{compiler.compile.front(), "-O0", "--coverage"};
+  argv.insert(argv.end(), compiler.compile.begin() + 1, compiler.compile.end());
   for (const fs::path& d : dirs) argv.push_back("-I" + d.string());
   argv.insert(argv.end(), {"-c", src.string(), "-o", obj.string()});
   if (auto e = run_tool(argv)) return e;
-  std::vector<std::string> link{"g++", "--coverage", obj.string()};
+  std::vector<std::string> link{compiler.compile.front(), "--coverage", obj.string()};
   for (const fs::path& o : objects) link.push_back(o.string());
   link.insert(link.end(), {"-o", (dir / "program").string()});
+  link.insert(link.end(), compiler.libs.begin(), compiler.libs.end());
   if (auto e = run_tool(link)) return e;
   out.binary = dir / "program";
   out.gcda = dir / "main.gcda";

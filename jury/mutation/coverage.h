@@ -44,11 +44,17 @@ struct CoverageBuild {
   std::filesystem::path source;  // the source whose lines are counted
 };
 
+// The compiler of a coverage build: its command and language standard, and the libraries linked.
+struct CoverageCompiler {
+  std::vector<std::string> compile{"g++", "-std=gnu++20"};  // a C source: gcc -std=gnu17
+  std::vector<std::string> libs{};                         // a C source: -lm, as the package links it
+};
+
 // Compiles `source` (its includes found in `dirs`) with coverage into `dir`, linked with
 // `objects`. The compiler's first error, or nothing.
 std::optional<std::string> build_coverage(const std::filesystem::path& source, const std::vector<std::filesystem::path>& dirs,
                                           const std::vector<std::filesystem::path>& objects, const std::filesystem::path& dir,
-                                          CoverageBuild& out);
+                                          CoverageBuild& out, const CoverageCompiler& compiler = {});
 
 // The counts the runs since the last reset left, read with gcov.
 LineCoverage read_coverage(const CoverageBuild& build);

@@ -23,6 +23,7 @@
 #include "base/files.h"
 #include "judging/judging.h"
 #include "mutation/coverage.h"
+#include "mutation/mutant_runs.h"
 #include "mutation/mutants.h"
 #include "base/parallel.h"
 #include "base/progress.h"
@@ -47,24 +48,6 @@ constexpr int kAnyCpu = -1;
 std::string joined(const std::vector<std::string>& words, std::string_view sep = " ") {
   std::string s;
   for (const auto& w : words) s += (s.empty() ? "" : std::string(sep)) + w;
-  return s;
-}
-
-// The line of `text` around byte `at`, without its leading blanks.
-std::string line_at(std::string_view text, std::size_t at) {
-  const std::size_t b = text.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t from = b == std::string_view::npos || at == 0 ? 0 : b + 1;
-  std::size_t to = text.find('\n', at);
-  if (to == std::string_view::npos) to = text.size();
-  std::string_view line = text.substr(from, to - from);
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return std::string(line);
-}
-
-std::string one_line(std::string s, std::size_t width = 80) {
-  for (char& c : s)
-    if (c == '\n' || c == '\t') c = ' ';
-  if (s.size() > width) s = s.substr(0, width - 3) + "...";
   return s;
 }
 
@@ -360,61 +343,6 @@ std::string unreached_reason(const std::vector<Side>& sides, int line) {
   return fmt::format("no test runs line {}, on either processor ({})", line, joined(on, ", "));
 }
 
-// The mutants' progress, as progress.h draws a phase's (a bar on a terminal; otherwise a line
-// at the start, one whenever both a tenth of the work and ten seconds have passed, and the
-// last with the phase's time), with how the mutants ended so far.
-class Ticker {
- public:
-  Ticker(std::string label, std::size_t total) : label_(std::move(label)), total_(total), tty_(::isatty(2) == 1) {
-    if (!tty_ && total_ > 0) std::cerr << fmt::format("{}: 0/{}\n", label_, total_) << std::flush;
-  }
-  ~Ticker() { finish(); }
-  void step(const Tally& t) {
-    std::lock_guard lock(m_);
-    ++done_;
-    counts_ = fmt::format("{} killed, {} survived, {} likely equivalent, {} same binary, {} not covered, {}{} not compiled",
-                          t.killed, t.survived, t.equivalent, t.same_binary, t.not_covered,
-                          t.weakened > 0 ? fmt::format("{} weakened, ", t.weakened) : std::string(), t.not_compiled);
-    if (tty_) {
-      constexpr std::size_t width = 30;
-      const std::size_t fill = total_ == 0 ? width : done_ * width / total_;
-      std::string bar(fill, '=');
-      if (fill < width) bar += '>';
-      bar.resize(width, ' ');
-      std::cerr << "\r[" << bar << "] " << done_ << "/" << total_ << " " << label_ << ": " << counts_ << "\x1b[K"
-                << std::flush;
-      return;
-    }
-    if (done_ >= total_) return;  // the final line says it
-    const double now = since(start_);
-    if ((done_ - last_done_) * 10 < total_ || now - last_ < 10) return;
-    last_done_ = done_;
-    last_ = now;
-    std::cerr << fmt::format("{}: {}/{} ({} %), {:.0f} s: {}\n", label_, done_, total_, done_ * 100 / total_, now,
-                             counts_)
-              << std::flush;
-  }
-  void finish() {
-    std::lock_guard lock(m_);
-    if (finished_ || total_ == 0) return;
-    finished_ = true;
-    if (tty_) {
-      std::cerr << "\r\x1b[K" << std::flush;
-      return;
-    }
-    std::cerr << fmt::format("{}: {}/{} done in {:.1f} s: {}\n", label_, done_, total_, since(start_), counts_)
-              << std::flush;
-  }
-
- private:
-  std::string label_, counts_;
-  std::size_t total_, done_ = 0, last_done_ = 0;
-  bool tty_, finished_ = false;
-  double last_ = 0;
-  Clock::time_point start_ = Clock::now();
-  std::mutex m_;
-};
-
 // A program's source: the one its definition names, else beside its definition, else in the
 // repository's folder of the problem,
 // else in the folder of the problem the build's manifest (bin/programs.tsv) files it under
@@ -461,23 +389,6 @@ std::vector<std::string> chosen_programs(const Definition& def, const MutateOpti
   return out;
 }
 
-std::vector<Mutant> chosen_mutants(std::string_view text, const MutateOptions& o) {
-  std::vector<Mutant> all = make_mutants(text);
-  if (o.operators.empty()) return all;
-  std::vector<Mutant> out;
-  for (Mutant& m : all)
-    if (std::find(o.operators.begin(), o.operators.end(), m.op) != o.operators.end()) out.push_back(std::move(m));
-  return out;
-}
-
-void check_operators(const MutateOptions& o) {
-  for (const auto& name : o.operators) {
-    const auto ops = mutation_operators();
-    if (std::none_of(ops.begin(), ops.end(), [&](const MutationOperator& m) { return m.name == name; }))
-      throw MutateUsage("no operator '" + name + "' (jury mutate --list names them)");
-  }
-}
-
 // A file name for a mutant: "57-12-lt_to_le".
 std::string mutant_file(const MutantResult& m) {
   return std::to_string(m.line) + "-" + std::to_string(m.column) + "-" + m.op;
@@ -493,23 +404,18 @@ MutationRun merged_with_earlier(const MutationRun& now, const Definition& def, c
 fs::path mutation_json_path(const Places& places, const Definition& def) { return places.out / def.id / "mutate.json"; }
 
 std::string list_mutants(const Definition& def, const Places& places, const MutateOptions& o) {
-  check_operators(o);
+  check_operators(o.operators);
   std::string out;
   for (const auto& program : chosen_programs(def, o)) {
     const fs::path src = source_of(def, places, program);
-    const std::string text = read_file(src);
-    const auto mutants = chosen_mutants(text, o);
-    out += fmt::format("{}: {} mutants of {}\n", program, mutants.size(), shown_path(src, places.source));
-    for (const Mutant& m : mutants)
-      out += fmt::format("  {}  `{}` -> `{}`\n", mutant_name(src.filename().string(), m),
-                         one_line(std::string(text.substr(m.begin, m.end - m.begin)), 400), one_line(m.replacement, 400));
+    out += mutant_list(program, shown_path(src, places.source), src.filename().string(), read_file(src), o.operators);
   }
   return out;
 }
 
 MutationRun run_mutation(const Definition& def, const Places& places, const MutateOptions& o) {
   const auto start = Clock::now();
-  check_operators(o);
+  check_operators(o.operators);
   const auto programs = chosen_programs(def, o);
   const int jobs = std::max(1, o.jobs);
 
@@ -585,17 +491,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   }
 
   // Cheap tests first.
-  const auto cheap_first = [&](const std::vector<double>& cpu) {
-    std::vector<std::size_t> ord;
-    for (std::size_t t = 0; t < data.tests.size(); ++t) ord.push_back(t);
-    std::vector<std::uintmax_t> size(data.tests.size());
-    for (std::size_t t = 0; t < data.tests.size(); ++t) size[t] = fs::file_size(data.tests[t].in);
-    std::stable_sort(ord.begin(), ord.end(), [&](std::size_t a, std::size_t b) {
-      if (cpu[a] != cpu[b]) return cpu[a] < cpu[b];
-      return size[a] < size[b];
-    });
-    return ord;
-  };
+  std::vector<fs::path> inputs;
+  for (const DataFile& t : data.tests) inputs.push_back(t.in);
+  const auto cheap_first = [&](const std::vector<double>& cpu) { return cheapest_first(cpu, inputs); };
 
   // The processors each program's mutants run on: this one, and for a program that dispatches
   // on the processor (mutation.dispatch) an emulated one without the feature, where each test's
@@ -716,25 +614,11 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   }
 
   // The mutants.
-  struct Job {
-    std::size_t program;
-    Mutant mutant;
-  };
-  std::vector<Job> jobs_list;
-  for (std::size_t p = 0; p < prepared.size(); ++p)
-    for (Mutant& m : chosen_mutants(prepared[p].text, o)) jobs_list.push_back({p, std::move(m)});
-  std::vector<MutantResult> results(jobs_list.size());
-
   StressSettings settings;
   settings.seed = o.seed;
   settings.time_limit = judge.policy.time_limit;  // stress judges as the tests do
   settings.primes = o.primes;
   const auto memo = std::make_shared<StressMemo>();
-  Tally running;
-  std::mutex tally_mutex;
-  Ticker ticker(def.id + " mutants", jobs_list.size());
-  std::atomic<std::size_t> compiled{0}, cached{0};
-  std::atomic<long> compile_ms{0};
   const fs::path kept_dir = places.out / def.id / "mutate";
   const bool interactive = def.type == "interactive";
 
@@ -746,7 +630,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   // On each processor whose coverage does not leave the mutant's line unreached: the tests in
   // that processor's order until one fails; then, for a mutant that passed them all, its
   // question counts against the program's (interactive), then stress on each such processor.
-  const auto judge_binary = [&](const Job& job, const fs::path& binary, MutantResult& r) {
+  const auto judge_binary = [&](const MutantJob& job, const fs::path& binary, MutantResult& r) {
     const int cpu = kAnyCpu;
     const Prepared& prog = prepared[job.program];
     const auto& mine_sides = sides[job.program];
@@ -853,102 +737,28 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     r.status = MutantStatus::likely_equivalent;
     r.detail = "passes every test, and " + joined(tried_all, "; ") + " find no difference from the reference";
   };
-  std::mutex binaries_mutex;
-  std::map<std::string, std::shared_future<MutantResult>> by_binary;  // a binary's SHA-256 -> its verdict
-
-  // A mutant's end: its time, and the progress line's counts.
-  const auto counted = [&](MutantResult& r, Clock::time_point t0) {
-    r.seconds = since(t0);
-    Tally now;
-    {
-      std::lock_guard lock(tally_mutex);
-      running.add(r);
-      now = running;
-    }
-    ticker.step(now);
-  };
-
-  parallel(jobs_list.size(), jobs, [&](std::size_t i, int) {
-    const int cpu = kAnyCpu;
-    const auto t0 = Clock::now();
-    const Job& job = jobs_list[i];
-    const Prepared& prog = prepared[job.program];
-    const Mutant& m = job.mutant;
-    MutantResult& r = results[i];
-    const std::string file = prog.source.filename().string();
-    r.name = mutant_name(file, m);
-    r.program = prog.name;
-    r.file = file;
-    r.op = std::string(m.op);
-    r.line = m.line;
-    r.column = m.column;
-    r.original = prog.text.substr(m.begin, m.end - m.begin);
-    r.replacement = m.replacement;
-    const std::string text = apply_mutant(prog.text, m);
-    r.before = line_at(prog.text, m.begin);
-    r.after = line_at(text, m.begin);
-
-    // A line no test executes, on any processor the program runs on: not covered, and
-    // neither compiled nor run.
+  std::vector<MutationSubject> subjects;
+  for (std::size_t p = 0; p < prepared.size(); ++p)
+    subjects.push_back({prepared[p].name, prepared[p].source.filename().string(), prepared[p].text, given[p].sha256});
+  MutantHooks hooks;
+  // A line no test executes, on any processor the program runs on.
+  hooks.not_covered = [&](const MutantJob& job) -> std::optional<std::string> {
     const auto& mine_sides = sides[job.program];
-    if (std::all_of(mine_sides.begin(), mine_sides.end(), [&](const Side& s) { return s.coverage.unreached(m.line); })) {
-      r.status = MutantStatus::not_covered;
-      r.detail = unreached_reason(mine_sides, m.line);
-      return counted(r, t0);
-    }
-
-    const Built b = builder.build(prog, text, cpu);
-    r.cached = b.cached;
-    if (b.cached) {
-      ++cached;
-    } else {
-      ++compiled;
-      compile_ms += static_cast<long>(b.seconds * 1000);
-    }
-    if (!b.binary) {
-      r.status = MutantStatus::not_compiled;
-      r.detail = b.error;
-    } else if (b.sha256 == given[job.program].sha256) {
-      r.status = MutantStatus::likely_equivalent;
-      r.detail = "it compiles to the binary of the program as given";
-      r.same_binary = true;
-    } else {
-      // A binary made before by another mutant (i <= n and i < n + 1 compile alike) has its
-      // verdict already, or soon.
-      std::promise<MutantResult> mine;
-      std::shared_future<MutantResult> first;
-      {
-        std::lock_guard lock(binaries_mutex);
-        const auto [it, fresh] = by_binary.emplace(b.sha256, mine.get_future().share());
-        if (!fresh) first = it->second;
-      }
-      if (first.valid()) {
-        const MutantResult& same = first.get();
-        r.status = same.status;
-        r.processor = same.processor;
-        r.queries = same.queries;
-        r.program_queries = same.program_queries;
-        r.test = same.test;
-        r.verdict = same.verdict;
-        r.detail = same.detail + " (the same binary as " + same.name + ")";
-        r.counterexample = same.counterexample;
-        r.found_by = same.found_by;
-      } else {
-        try {
-          judge_binary(job, *b.binary, r);
-          mine.set_value(r);
-        } catch (...) {
-          mine.set_exception(std::current_exception());
-          throw;
-        }
-      }
-    }
-    counted(r, t0);
-  });
-  ticker.finish();
-  run.compiled = compiled;
-  run.cached = cached;
-  run.compile_seconds = static_cast<double>(compile_ms) / 1000;
+    const int line = job.mutant.line;
+    if (!std::all_of(mine_sides.begin(), mine_sides.end(), [&](const Side& s) { return s.coverage.unreached(line); }))
+      return std::nullopt;
+    return unreached_reason(mine_sides, line);
+  };
+  hooks.build = [&](const MutantJob& job, const std::string& text) {
+    const Built b = builder.build(prepared[job.program], text, kAnyCpu);
+    return MutantBinary{b.binary, {}, b.error, b.sha256, b.cached, b.seconds};
+  };
+  hooks.judge = [&](const MutantJob& job, const MutantBinary& b, MutantResult& r) { judge_binary(job, *b.binary, r); };
+  MutantRunCounts counts;
+  auto results = run_mutants(subjects, o.operators, jobs, def.id + " mutants", hooks, counts);
+  run.compiled = counts.compiled;
+  run.cached = counts.cached;
+  run.compile_seconds = counts.compile_seconds;
 
   for (std::size_t p = 0; p < prepared.size(); ++p) {
     ProgramMutation pm;
@@ -958,13 +768,9 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     pm.compile_seconds = given[p].cached ? 0 : given[p].seconds;
     for (const Side& side : sides[p]) {
       pm.processors.push_back(side.label);
-      const LineCoverage& c = side.coverage;
-      pm.coverage.push_back(c.gathered ? fmt::format("{} of {} executable lines run by the tests{}", c.reached(),
-                                                     c.executable(), sides[p].size() > 1 ? " " + side.label : "")
-                                       : fmt::format("no coverage{}", sides[p].size() > 1 ? " " + side.label : ""));
+      pm.coverage.push_back(coverage_summary(side.coverage, sides[p].size() > 1 ? side.label : ""));
     }
-    for (std::size_t i = 0; i < jobs_list.size(); ++i)
-      if (jobs_list[i].program == p) pm.mutants.push_back(std::move(results[i]));
+    pm.mutants = std::move(results[p]);
     run.programs.push_back(std::move(pm));
   }
 

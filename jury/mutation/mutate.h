@@ -121,6 +121,7 @@ struct MutationRun {
   double time_limit = 0, cut = 0;  // CPU seconds; wall-clock seconds at which a run is stopped
   std::string time_limit_from;     // where the limit came from
   double stress_seconds = 0;
+  std::string no_stress;           // why no stress ran at all (a package: it has no generator); empty: none
   std::size_t tests = 0;
   std::string compile_command;          // "g++ -O2 -std=gnu++20"
   std::vector<std::string> speedups;    // "precompiled header of 9 standard headers", "common/big_stack.cpp linked as an object"

@@ -188,7 +188,8 @@ std::string mutation_text(const MutationRun& run) {
     out += fmt::format("every binary from the cache ({} mutants)\n", run.cached);
   for (const auto& w : run.warnings) out += "warning: " + w + "\n";
 
-  out += fmt::format("\n{} ({} killed, {} survived)\n", all.headline(), all.killed, all.survived);
+  out += fmt::format("\n{}{} ({} killed, {} survived)\n", all.headline(),
+                     run.no_stress.empty() ? std::string() : "; no stress: " + run.no_stress, all.killed, all.survived);
   if (run.min_score)
     out += fmt::format("floor {:.1f} % (mutation.min_score): {}\n", *run.min_score * 100,
                        below_floor(run) ? "the score is below it" : "met");
@@ -291,6 +292,7 @@ nlohmann::ordered_json mutation_json(const MutationRun& run) {
   j["time_limit_from"] = run.time_limit_from;
   j["cut_seconds"] = run.cut;
   j["stress_seconds"] = run.stress_seconds;
+  if (!run.no_stress.empty()) j["no_stress"] = run.no_stress;
   j["tests"] = run.tests;
   j["compile"] = {{"command", run.compile_command}, {"speedups", run.speedups}, {"compiled", run.compiled},
                   {"cached", run.cached}, {"seconds", run.compile_seconds}};
@@ -353,6 +355,7 @@ MutationRun mutation_from_json(const nlohmann::json& j) {
   run.time_limit_from = j.value("time_limit_from", std::string());
   run.cut = j.value("cut_seconds", 0.0);
   run.stress_seconds = j.value("stress_seconds", 0.0);
+  run.no_stress = j.value("no_stress", std::string());
   run.tests = j.value("tests", std::size_t{0});
   run.seconds = j.value("seconds", 0.0);
   run.keep_group = j.value("keep_group", std::string());

@@ -16,26 +16,15 @@
 
 #include "base/files.h"
 #include "base/sha256.h"
+#include "package/package_testing.h"
 #include "testing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = slurp(e.path());
-  return out;
-}
+using jury::package_testing::slurp;
+using jury::package_testing::snapshot;
 
 class MutateTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "judging/languages.h"
 #include "package/package.h"
 #include "package/package_build.h"
+#include "package/package_judge.h"
 #include "package/package_json.h"
 #include "package/package_score.h"
 #include "process.h"
@@ -51,34 +52,6 @@ constexpr double kFirstRoundLimit = 10.0;
 
 bool legacy(Format f) { return f == Format::legacy || f == Format::legacy_icpc; }
 
-// A run's working folder: the program's own (built) folder, or, for a case with files, a fresh
-// copy of it with the case's .files in it (a program may write there).
-class RunFolder {
- public:
-  RunFolder(const Built& program, const Case& c, const fs::path& work) {
-    if (c.files.empty()) {
-      dir_ = program.workdir;
-      return;
-    }
-    static std::atomic<unsigned long> counter{0};
-    const fs::path parent = work / ("case-" + std::to_string(counter++));
-    fs::create_directories(parent);
-    own_ = parent;
-    dir_ = program.workdir.empty() ? parent : fresh_workdir(program, parent);
-    fs::copy(c.files, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (!own_.empty()) fs::remove_all(own_, ec);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_, own_;
-};
-
 // ---- 2. building ----
 
 // A built program's language for people: "Java".
@@ -101,15 +74,9 @@ std::string compile_fault(const Built& b) {
   return "does not compile with " + command + ": " + b.message;
 }
 
-void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
-  struct Item {
-    Program* program;
-    ProgramKind kind;
-  };
-  std::vector<Item> all;
-  for (Program& v : p.validators) all.push_back({&v, ProgramKind::input_validator});
-  for (Program& v : p.output_validators) all.push_back({&v, ProgramKind::output_validator});
-  for (Program& s : p.submissions) all.push_back({&s, ProgramKind::submission});
+}  // namespace
+
+BuildPlace build_place(const Package& p, const CheckOptions& o, const fs::path& work) {
   BuildPlace place;
   place.cache = o.cache;
   place.work = work;
@@ -117,6 +84,42 @@ void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
   place.constants = p.constants;
   place.legacy = legacy(p.format);
   place.pypy = o.pypy;
+  return place;
+}
+
+RunFolder::RunFolder(const Built& program, const Case& c, const fs::path& work) {
+  if (c.files.empty()) {
+    dir_ = program.workdir;
+    return;
+  }
+  static std::atomic<unsigned long> counter{0};
+  const fs::path parent = work / ("case-" + std::to_string(counter++));
+  fs::create_directories(parent);
+  own_ = parent;
+  dir_ = program.workdir.empty() ? parent : fresh_workdir(program, parent);
+  fs::copy(c.files, dir_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+RunFolder::~RunFolder() {
+  std::error_code ec;
+  if (!own_.empty()) fs::remove_all(own_, ec);
+}
+
+void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out,
+               const std::function<bool(const Program&)>& wanted) {
+  struct Item {
+    Program* program;
+    ProgramKind kind;
+  };
+  std::vector<Item> all;
+  const auto add = [&](std::vector<Program>& programs, ProgramKind kind) {
+    for (Program& x : programs)
+      if (!wanted || wanted(x)) all.push_back({&x, kind});
+  };
+  add(p.validators, ProgramKind::input_validator);
+  add(p.output_validators, ProgramKind::output_validator);
+  add(p.submissions, ProgramKind::submission);
+  const BuildPlace place = build_place(p, o, work);
   Progress bar("built", all.size());
   parallel(all.size(), o.jobs, [&](std::size_t i, int) {
     build_program(*all[i].program, all[i].kind, place);
@@ -164,6 +167,8 @@ void build_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
                                  fmt::join(p.languages, ", ")));
     }
 }
+
+namespace {
 
 // ---- 3. input validation ----
 
@@ -244,22 +249,13 @@ void validate_all(const Package& p, const CheckOptions& o, const fs::path& work,
                      p.cases.size() + p.outputs.size(), rejected, p.invalid.size());
 }
 
-// ---- 4. judging ----
+}  // namespace
 
-// A judge error of an output validator: said once for it, with its first test and status.
-struct JudgeErrors {
-  std::mutex mutex;
-  std::map<std::string, std::pair<std::size_t, std::string>> by_validator;  // rel -> (runs, first)
-  void add(const std::string& validator, const std::string& what) {
-    std::lock_guard lock(mutex);
-    auto& e = by_validator[validator];
-    if (e.first++ == 0) e.second = what;
-  }
-};
+// ---- 4. judging ----
 
 // What judging depends on: the output validators (every one, built), never another comparison.
 // False when they are not there (said by the judging of the submissions, `say`).
-bool output_validators_ready(const Package& p, Faults& f, bool say = true) {
+bool output_validators_ready(const Package& p, Faults& f, bool say) {
   if (!p.custom_output && !p.interactive) return true;
   if (p.output_validators.empty()) {
     if (say)
@@ -340,6 +336,8 @@ Run judged_by_all(const Package& p, const std::vector<Judge>& judges, std::span<
   return r;
 }
 
+namespace {
+
 // An output on its own (an output example, a sample's answer) judged by every output validator.
 Run output_judged_by_all(const Package& p, const std::vector<Judge>& judges, const Case& c, const std::string& output,
                          const RunRequest& request, JudgeErrors& errors, const std::string& who) {
@@ -353,11 +351,15 @@ Run output_judged_by_all(const Package& p, const std::vector<Judge>& judges, con
   return r;
 }
 
+}  // namespace
+
 void report_judge_errors(const JudgeErrors& errors, Faults& f) {
   for (const auto& [validator, e] : errors.by_validator)
     f.tool(validator, fmt::format("judge error: {}{}; those runs judge no submission", e.second,
                                   e.first > 1 ? fmt::format(" ({} runs in all)", e.first) : ""));
 }
+
+namespace {
 
 // 2025-09 and the draft: the samples' answers (shown as they are) must pass the output validator,
 // each valid_output/ case's .out too, and each invalid_output/ case's .out must fail it.
@@ -406,7 +408,10 @@ void check_outputs(const Package& p, const CheckOptions& o, const fs::path& work
 
 
 
-void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out) {
+}  // namespace
+
+void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& f, std::ostream& out,
+               const std::set<std::string>& only) {
   std::vector<const Program*> subs;
   // A language's runs that cannot start under the package's memory limit: not judged, one line.
   std::map<std::string, std::pair<long, std::vector<std::string>>> too_small;  // language -> (its floor, submissions)
@@ -460,8 +465,13 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
   };
   std::vector<std::pair<std::size_t, std::size_t>> first, rest;
   for (std::size_t k = 0; k < subs.size(); ++k)
-    for (std::size_t i = 0; i < p.cases.size(); ++i)
-      (!p.time_limit && case_bound(p, *subs[k], p.cases[i]).lower ? first : rest).push_back({k, i});
+    for (std::size_t i = 0; i < p.cases.size(); ++i) {
+      if (!p.time_limit && case_bound(p, *subs[k], p.cases[i]).lower) {
+        first.push_back({k, i});
+      } else if (only.empty() || only.contains(subs[k]->rel)) {
+        rest.push_back({k, i});
+      }
+    }
   const auto round = [&](const std::vector<std::pair<std::size_t, std::size_t>>& pairs, double limit, const std::string& label) {
     Progress bar(label, pairs.size());
     parallel(pairs.size(), o.jobs, [&](std::size_t n, int cpu) {
@@ -487,6 +497,8 @@ void judge_all(Package& p, const CheckOptions& o, const fs::path& work, Faults& 
   }
   report_judge_errors(errors, f);
 }
+
+namespace {
 
 void summary(const Package& p, const Faults& f, bool allow_incomplete, std::ostream& out, int& status) {
   for (const std::string& n : f.notes()) out << "note: " << n << "\n";

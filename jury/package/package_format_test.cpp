@@ -105,6 +105,12 @@ const std::vector<Expected>& fixtures() {
       {"multipass", 0,
        {"submissions/accepted/sum_line.cpp *AC 3 *ok", "submissions/wrong_answer/first_pass_only.cpp *WA 3 *ok", "check passed"},
        {}, {"not judged"}},
+      {"multipassinteractive", 0,
+       {"package multipassinteractive: read as 2025-09*", "judged: 4 submissions on 4 tests*",
+        "submissions/accepted/base26.cpp *AC 4 *ok", "submissions/wrong_answer/reversed_decode.cpp *AC 2   WA 2 *ok",
+        "submissions/run_time_error/crash_on_decode.cpp *RTE 4 *ok",
+        "submissions/time_limit_exceeded/waits_on_decode.cpp *TLE 4 *ok", "check passed"},
+       {}, {"not judged"}},
       {"notimelimit", 0,
        {"time limit inferred from 8 runs of the lower-bound submissions: 1 s; the other 4 runs are made under it",
         "submissions/time_limit_exceeded/forever.cpp *TLE 4 *ok", "submissions/wrong_answer/minus.cpp *AC 1   WA 3 *ok",
@@ -328,12 +334,13 @@ TEST(PackageReport, ThePageDrawsTheChecksRunsByGroup) {
   EXPECT_EQ(both.status.code, 2) << both.err;
 }
 
-// A language whose runs cannot start under the package's memory limit (the JVM's floor) is not
-// judged, one line for its submissions, never judged into run-time errors.
+// A language whose runs cannot start under the package's memory limit (the JVM's floor: what it
+// holds resident before the program allocates) is not judged, one line for its submissions,
+// never judged into run-time errors.
 TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
   if (!fs::exists("/usr/bin/javac")) GTEST_SKIP() << "no Java compiler";
   const fs::path p = copy_of("languages", "floor");
-  replace_in(p / "problem.yaml", "memory: 1024", "memory: 256");
+  replace_in(p / "problem.yaml", "memory: 256", "memory: 32");
   // Its Java submissions alone (the other languages' builds say nothing here).
   for (const auto& folder : fs::directory_iterator(p / "submissions"))
     if (folder.is_directory())
@@ -342,7 +349,7 @@ TEST(LanguageFloor, SubmissionsBelowTheirLanguagesMemoryFloorAreNotJudged) {
   const auto r = check(p);
   EXPECT_EQ(r.status.code, 5) << r.out << r.err;
   EXPECT_TRUE(has_line(r.out, "3 Java submissions not judged (*): Java needs a memory limit of at least * MiB; the "
-                              "package's limit is 256 MiB"))
+                              "package's limit is 32 MiB"))
       << r.out;
   EXPECT_FALSE(has_line(r.out, "sum_java.java *RTE")) << r.out;
 }

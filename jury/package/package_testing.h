@@ -1,9 +1,11 @@
-// Helpers of the package tests: files read and written whole, the jury command run, a fresh
-// scratch folder under the build tree, a line pattern with '*' wildcards.
+// Helpers of the package and mutation tests: files read and written whole, a folder's files,
+// the jury command run, a fresh scratch folder under the build tree, a line pattern with '*'
+// wildcards.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,6 +28,14 @@ inline std::string slurp(const std::filesystem::path& p) {
 inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;
+}
+
+// Every file of a folder with its bytes, by its path below the folder.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[std::filesystem::relative(e.path(), dir).string()] = slurp(e.path());
+  return out;
 }
 
 // A fresh folder of this test under the build tree.

@@ -1,0 +1,22 @@
+// Encodes as the accepted one does, but decodes the letters least significant first: right on
+// the words of one letter (numbers up to 26), wrong in the second pass on longer ones.
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+int main() {
+  std::string what, arg;
+  std::cin >> what >> arg;
+  if (what == "encode") {
+    long x = std::stol(arg);
+    std::string w;
+    for (; x > 0; x = (x - 1) / 26) w += static_cast<char>('a' + (x - 1) % 26);
+    std::reverse(w.begin(), w.end());
+    std::cout << w << std::endl;
+  } else {
+    std::reverse(arg.begin(), arg.end());
+    long x = 0;
+    for (char c : arg) x = x * 26 + (c - 'a' + 1);
+    std::cout << x << std::endl;
+  }
+}
