@@ -207,6 +207,10 @@ TEST(ExactUsage, TheRunDelayIsTheProgramsWaitForACpu) {
   EXPECT_GT(shared.status.delay_seconds, 0.15) << "cpu " << shared.status.cpu_seconds();
   EXPECT_GT(shared.status.delay_seconds, shared.status.cpu_seconds());
   EXPECT_GE(shared.stop_delay_seconds, shared.status.delay_seconds * 0.9);
+  // A longer run: on a busy machine the program may start late (its launcher waits for the
+  // shared CPU while the program, not yet let go, is not runnable), and its thread must still
+  // share that CPU long enough to show the wait.
+  exact.timeout = 1000ms;
   const auto threaded = fixture({"spin-thread"}, "", exact);
   EXPECT_LT(threaded.status.delay_seconds, 0.15);  // the main thread only waits
   EXPECT_GT(threaded.stop_delay_seconds, 0.15) << "cpu " << threaded.status.cpu_seconds();
