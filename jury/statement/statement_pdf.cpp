@@ -126,13 +126,13 @@ namespace {
 constexpr std::size_t kWholeRows = 40;
 
 std::string sample_table(int columns, const std::string& heading, const std::vector<std::string>& rows) {
-  const std::string spec = columns == 2 ? "\\ckcolumns" : "\\ckcolumn";
+  const std::string column_format = columns == 2 ? "\\ckcolumns" : "\\ckcolumn";
   std::string body;
   for (const std::string& r : rows) body += r + (r == "\\hline" ? "\n" : "\\\\\n");  // a rule between a dialogue's passes
   if (rows.size() <= kWholeRows)
-    return "\\par\\medskip\\noindent{\\small\\begin{tabular}{" + spec + "}\\hline\n" + heading + "\\\\\\hline\n" + body +
+    return "\\par\\medskip\\noindent{\\small\\begin{tabular}{" + column_format + "}\\hline\n" + heading + "\\\\\\hline\n" + body +
            "\\hline\\end{tabular}}\\par\n";
-  return "\\par\\medskip\\begingroup\\small\\begin{longtable}{" + spec + "}\\hline\n" + heading +
+  return "\\par\\medskip\\begingroup\\small\\begin{longtable}{" + column_format + "}\\hline\n" + heading +
          "\\\\\\hline\\endhead\n\\hline\\endfoot\n" + body + "\\end{longtable}\\endgroup\n";
 }
 
