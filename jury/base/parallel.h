@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace jury {
 
@@ -15,5 +18,20 @@ namespace jury {
 void parallel(std::size_t count, int jobs, const std::function<void(std::size_t, int)>& task, bool pin = false);
 // The default number of jobs: one per allowed CPU.
 int default_jobs();
+
+// The first fault the tasks of one parallel() call report, in the order they report them; the
+// later ones are dropped. Read it once the call has returned.
+class FirstFault {
+ public:
+  void report(std::string what) {
+    std::lock_guard lock(m_);
+    if (!first_) first_ = std::move(what);
+  }
+  const std::optional<std::string>& get() const { return first_; }
+
+ private:
+  std::mutex m_;
+  std::optional<std::string> first_;
+};
 
 }  // namespace jury

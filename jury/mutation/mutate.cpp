@@ -12,7 +12,6 @@
 #include <future>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -470,8 +469,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
   std::vector<std::vector<double>> cpu_of(prepared.size(), std::vector<double>(data.tests.size(), 0));
   std::vector<std::vector<long>> queries_of(prepared.size(), std::vector<long>(data.tests.size(), 0));
   {
-    std::mutex m;
-    std::optional<std::string> fault;
+    FirstFault fault;
     Progress ticker(def.id + " programs as given", prepared.size() * data.tests.size());
     parallel(prepared.size() * data.tests.size(), jobs, [&](std::size_t k, int) {
       const std::size_t p = k / data.tests.size(), t = k % data.tests.size();
@@ -479,15 +477,12 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       cpu_of[p][t] = c.cpu_seconds;
       queries_of[p][t] = query_count(c.message);
       ticker.step();
-      if (c.verdict != Verdict::accepted) {
-        std::lock_guard lock(m);
-        if (!fault)
-          fault = prepared[p].name + " as compiled by " + run.compile_command + " is not accepted on " +
-                  data.tests[t].name + " (" + verdict_of(c.verdict) + ": " + c.detail + ")";
-      }
+      if (c.verdict != Verdict::accepted)
+        fault.report(prepared[p].name + " as compiled by " + run.compile_command + " is not accepted on " +
+                     data.tests[t].name + " (" + verdict_of(c.verdict) + ": " + c.detail + ")");
     });
     ticker.finish();
-    if (fault) throw MutateUsage(*fault);
+    if (fault.get()) throw MutateUsage(*fault.get());
   }
 
   // Cheap tests first.
@@ -542,8 +537,7 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
     emulated.prefix = x.emulate;
     const Judge slow = emulated_judge(judge, kEmulatedSlack);
     std::vector<double> cpu(data.tests.size(), 0);
-    std::mutex m;
-    std::optional<std::string> fault;
+    FirstFault fault;
     Progress ticker(fmt::format("{} as given, {}", prepared[p].name, emulated.label), data.tests.size());
     parallel(data.tests.size(), jobs, [&](std::size_t t, int) {
       std::vector<std::string> argv = x.emulate;
@@ -551,15 +545,12 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
       const Run c = judge_case(slow, argv, data.tests[t], kAnyCpu);
       cpu[t] = c.cpu_seconds;
       ticker.step();
-      if (c.verdict != Verdict::accepted) {
-        std::lock_guard lock(m);
-        if (!fault)
-          fault = fmt::format("{} as compiled by {} is not accepted on {} {} ({}: {})", prepared[p].name,
-                              run.compile_command, data.tests[t].name, emulated.label, verdict_of(c.verdict), c.detail);
-      }
+      if (c.verdict != Verdict::accepted)
+        fault.report(fmt::format("{} as compiled by {} is not accepted on {} {} ({}: {})", prepared[p].name,
+                                 run.compile_command, data.tests[t].name, emulated.label, verdict_of(c.verdict), c.detail));
     });
     ticker.finish();
-    if (fault) throw MutateUsage(*fault);
+    if (fault.get()) throw MutateUsage(*fault.get());
     for (std::size_t t = 0; t < data.tests.size(); ++t) {
       emulated.judges.push_back(
           emulated_judge(judge, std::max(1.0, def.time.ac_to_time_limit * cpu[t] / judge.policy.time_limit)));
@@ -587,23 +578,20 @@ MutationRun run_mutation(const Definition& def, const Places& places, const Muta
         j.policy.time_limit *= kCoverageSlack;
         return j;
       }() : emulated_judge(judge, kCoverageSlack);
-      std::mutex m;
-      std::optional<std::string> fault;
+      FirstFault fault;
       Progress ticker(fmt::format("{} coverage, {}", prepared[p].name, side.label), data.tests.size());
       parallel(data.tests.size(), jobs, [&](std::size_t t, int) {
         std::vector<std::string> argv = side.prefix;
         argv.push_back(cov.binary.string());
         const Run c = judge_case(slow, argv, data.tests[t], kAnyCpu);
         ticker.step();
-        if (c.verdict != Verdict::accepted) {
-          std::lock_guard lock(m);
-          if (!fault) fault = fmt::format("not accepted on {} ({}: {})", data.tests[t].name, verdict_of(c.verdict), c.detail);
-        }
+        if (c.verdict != Verdict::accepted)
+          fault.report(fmt::format("not accepted on {} ({}: {})", data.tests[t].name, verdict_of(c.verdict), c.detail));
       });
       ticker.finish();
-      if (fault) {
+      if (fault.get()) {
         run.warnings.push_back(fmt::format("{}: no coverage on {}: its coverage build is {}; every mutant is run there",
-                                           prepared[p].name, side.label, *fault));
+                                           prepared[p].name, side.label, *fault.get()));
         continue;
       }
       side.coverage = read_coverage(cov);

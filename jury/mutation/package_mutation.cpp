@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -275,20 +274,17 @@ PackageMutation run_package_mutation(const PackageMutateOptions& o, std::ostream
     }
     Built cov_built = s.build;
     cov_built.argv = {cov.binary.string()};
-    std::mutex m;
-    std::optional<std::string> fault;
+    FirstFault fault;
     Progress bar(s.name + " coverage", p.cases.size());
     parallel(p.cases.size(), std::max(1, o.jobs), [&](std::size_t i, int) {
       const Run r = judged(cov_built, p.cases[i], p.run_limit * kCoverageSlack, s.rel + " (its coverage build)");
       bar.step();
-      if (r.verdict != Verdict::accepted) {
-        std::lock_guard lock(m);
-        if (!fault) fault = fmt::format("not accepted on {} ({}: {})", p.cases[i].name, verdict_name(r.verdict), r.detail);
-      }
+      if (r.verdict != Verdict::accepted)
+        fault.report(fmt::format("not accepted on {} ({}: {})", p.cases[i].name, verdict_name(r.verdict), r.detail));
     });
     bar.finish();
-    if (fault) {
-      run.warnings.push_back(fmt::format("{}: no coverage: its coverage build is {}; every mutant is run", s.rel, *fault));
+    if (fault.get()) {
+      run.warnings.push_back(fmt::format("{}: no coverage: its coverage build is {}; every mutant is run", s.rel, *fault.get()));
       continue;
     }
     coverage[n] = read_coverage(cov);
