@@ -18,7 +18,7 @@ void add_report_command(CLI::App& app) {
   struct Options {
     Selection select;
     std::string matrix, out = "report.html", package, cache;
-    bool allow_incomplete = false;
+    bool allow_incomplete = false, pypy = false;
     std::vector<std::string> counts;
     int jobs = 0;
   };
@@ -37,6 +37,7 @@ void add_report_command(CLI::App& app) {
                   "account printed, and the page drawn from its runs (the check's exit status is kept)");
   cmd->add_option("--cache", o->cache, "with --package: compiled programs by content hash, as check-package keeps them");
   cmd->add_flag("--allow-incomplete", o->allow_incomplete, "with --package: as check-package --allow-incomplete");
+  cmd->add_flag("--pypy", o->pypy, "with --package: as check-package --pypy (Python 3 submissions on PyPy)");
   cmd->add_option("--out", o->out, "the page to write (default: report.html)");
   cmd->add_option("--counts", o->counts,
                   "a query-count file of prime_judge --counts, named PROGRAM.txt (repeatable; OUT/<problem>/counts/ is "
@@ -59,6 +60,7 @@ void add_report_command(CLI::App& app) {
         c.cache = o->cache;
         c.jobs = o->jobs > 0 ? o->jobs : default_jobs();
         c.allow_incomplete = o->allow_incomplete;
+        c.pypy = o->pypy;
         c.json = scratch.path() / "runs.json";
         const int status = check_package(c, std::cout, std::cerr);
         in.matrix = read_matrix_json(c.json);
