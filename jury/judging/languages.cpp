@@ -167,14 +167,6 @@ MemoryRule memory_rule_of(std::span<const std::string> run) {
   return MemoryRule::address_space;
 }
 
-bool belongs_to(const Language& lang, const fs::path& file) {
-  const std::string e = file.extension().string();
-  for (const auto* list : {&lang.extensions, &lang.companions})
-    for (const std::string& x : *list)
-      if (x == e) return true;
-  return false;
-}
-
 std::string judged_path() { return "/usr/local/bin:/usr/bin:/bin"; }
 
 std::optional<fs::path> find_tool(std::string_view tool, std::string_view path) {

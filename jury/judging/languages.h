@@ -87,9 +87,6 @@ const Language* language_by_extension(std::string_view extension);
 // `/bin/sh -c WRAPPER` start), address_space for any other.
 MemoryRule memory_rule_of(std::span<const std::string> run);
 
-// Whether a file belongs to `lang` (its extensions and companions).
-bool belongs_to(const Language& lang, const std::filesystem::path& file);
-
 // The judged PATH: where tools are looked up and what every build and run gets.
 std::string judged_path();
 
