@@ -160,6 +160,15 @@ const Language* language_by_extension(std::string_view extension) {
   return nullptr;
 }
 
+std::string compile_command_text(const Language& lang) {
+  std::string command;
+  for (const std::string& w : lang.compile) {
+    if (w.find('{') != std::string::npos || w == "-o" || w == "-d" || w == ".") continue;
+    command += (command.empty() ? "" : " ") + w;
+  }
+  return command;
+}
+
 MemoryRule memory_rule_of(std::span<const std::string> run) {
   if (run.size() < 3 || run[0] != "/bin/sh" || run[1] != "-c") return MemoryRule::address_space;
   for (const Language& l : languages())

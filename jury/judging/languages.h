@@ -83,6 +83,10 @@ const Language* language_by_code(std::string_view code);
 // like PyPy's, are skipped), or nullptr.
 const Language* language_by_extension(std::string_view extension);
 
+// A language's compile command as a person reads it, without its place holders and its output
+// options: "g++ -O2 -std=gnu++20", "javac -encoding UTF-8". Empty for a language without one.
+std::string compile_command_text(const Language& lang);
+
 // The memory rule of a run command: resident for a command of a resident language (its run's
 // `/bin/sh -c WRAPPER` start), address_space for any other.
 MemoryRule memory_rule_of(std::span<const std::string> run);

@@ -61,16 +61,6 @@ std::optional<std::string> not_mutable(const Program& s) {
   return std::nullopt;
 }
 
-// The command a language compiles with, without its place holders: "g++ -O2 -std=gnu++20".
-std::string command_of(const Language& l) {
-  std::string command;
-  for (const std::string& w : l.compile) {
-    if (w.find('{') != std::string::npos || w == "-o") continue;
-    command += (command.empty() ? "" : " ") + w;
-  }
-  return command;
-}
-
 // The package read, its rules too; a package that cannot be read stops the run (exit 3).
 struct Read {
   TempDir work{"ck-mutate-package"};
@@ -257,7 +247,7 @@ PackageMutation run_package_mutation(const PackageMutateOptions& o, std::ostream
   for (std::size_t n = 0; n < chosen.programs.size(); ++n) {
     const Program& s = *chosen.programs[n];
     const Language& lang = *language_of(s);
-    languages.insert(command_of(lang));
+    languages.insert(compile_command_text(lang));
     std::vector<double> cpu;
     for (const Run& r : p.results[index[n]]) cpu.push_back(r.cpu_seconds);
     orders.push_back(cheapest_first(cpu, inputs));

@@ -65,13 +65,7 @@ std::string language_name_of(const Built& b) {
 std::string compile_fault(const Built& b) {
   const Language* lang = language_by_code(b.language);
   if (!lang || lang->compile.empty()) return "does not build: " + b.message;
-  std::string command;
-  for (std::size_t i = 0; i < lang->compile.size(); ++i) {
-    const std::string& w = lang->compile[i];
-    if (w.find('{') != std::string::npos || w == "-o" || w == "-d" || w == ".") continue;
-    command += (command.empty() ? "" : " ") + w;
-  }
-  return "does not compile with " + command + ": " + b.message;
+  return "does not compile with " + compile_command_text(*lang) + ": " + b.message;
 }
 
 }  // namespace
