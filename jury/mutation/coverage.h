@@ -37,6 +37,10 @@ struct LineCoverage {
   std::size_t reached() const;
 };
 
+// The coverage build's runs (unoptimised, perhaps emulated) get this many times the time limit:
+// they are judged for their answers and their counts, not their speed.
+constexpr double kCoverageSlack = 40;
+
 // A program built with coverage: its binary, and where its runs leave their counts.
 struct CoverageBuild {
   std::filesystem::path binary;

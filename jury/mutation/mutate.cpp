@@ -304,11 +304,10 @@ long query_count(std::string_view message) {
   return q;
 }
 
-// Emulated runs of the program as given get this many times the time limit, and the coverage
-// build's runs (unoptimised, and perhaps emulated) the second: they are judged for their
-// answers and their counts, not their speed.
+// Emulated runs of the program as given get this many times the time limit (the coverage
+// build's get coverage.h's kCoverageSlack): they are judged for their answers and their counts,
+// not their speed.
 constexpr double kEmulatedSlack = 10;
-constexpr double kCoverageSlack = 40;
 
 // A judge for runs under the emulator: the time limit times `slack`, and four times the address
 // space (the emulator's own thread takes a stack of the stack limit, and it keeps a buffer of

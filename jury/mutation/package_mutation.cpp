@@ -126,10 +126,6 @@ Chosen choose(Package& p, const PackageMutateOptions& o) {
   return c;
 }
 
-// Emulation is no concern here; the coverage build's runs (unoptimised) get this many times the
-// limit: they are judged for their answers, not their speed.
-constexpr double kCoverageSlack = 40;
-
 }  // namespace
 
 std::string list_package_mutants(const PackageMutateOptions& o, std::ostream& err) {
@@ -211,7 +207,7 @@ PackageMutation run_package_mutation(const PackageMutateOptions& o, std::ostream
   for (const Program* s : chosen.programs) {
     const auto it = std::find(p.judged.begin(), p.judged.end(), s);
     if (it == p.judged.end())
-      throw MutateUsage(s->rel + " was not judged as given (its language's memory floor is above the package's limit)");
+      throw MutateUsage(s->rel + " was not judged as given (the reason is above)");
     const std::size_t k = static_cast<std::size_t>(it - p.judged.begin());
     for (std::size_t i = 0; i < p.cases.size(); ++i) {
       const Run& r = p.results[k][i];
